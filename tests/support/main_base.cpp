@@ -1,5 +1,6 @@
 // Test main for code that needs the toolkit's base library but no display.
 #include <gtest/gtest.h>
+#include "support/sanitizer_defaults.h"
 #include <wx/init.h>
 #include <wx/debug.h>
 #include <wx/string.h>

@@ -2,6 +2,7 @@
 // the test command), and a toolkit assertion fails the running test instead
 // of opening a dialog that nobody answers.
 #include <gtest/gtest.h>
+#include "support/sanitizer_defaults.h"
 #include <wx/app.h>
 #include <wx/debug.h>
 #include <wx/image.h>
@@ -32,8 +33,10 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv)
 {
+    // Asked before InitGoogleTest, which removes the flags it knows from argv.
+    const bool listing = onlyListing(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (onlyListing(argc, argv))
+    if (listing)
         return RUN_ALL_TESTS();
 
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
