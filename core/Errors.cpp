@@ -39,7 +39,7 @@ wxString databaseErrorText(const wxString& kitText)
 wxWindow* databaseErrorBoxParent(wxWindow* focused)
 {
     for (wxWindow* w = focused; w; w = w->GetParent())
-        if (wxDynamicCast(w, wxDialog) || wxDynamicCast(w, wxFrame))
+        if (dynamic_cast<wxDialog*>(w) || dynamic_cast<wxFrame*>(w))
             return w;
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }

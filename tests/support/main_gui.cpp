@@ -28,12 +28,22 @@ bool onlyListing(int argc, char** argv)
 }
 }
 
+// GTK and D-Bus keep some allocations until the process ends; reported as
+// leaks they would fail every window test in the sanitizer build. (The
+// ENVIRONMENT given to the discovered tests does not carry ASAN_OPTIONS.)
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv)
 {
+    // Asked before InitGoogleTest, which removes the flags it knows from argv.
+    const bool listing = onlyListing(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (onlyListing(argc, argv))
+    if (listing)
         return RUN_ALL_TESTS();
 
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
