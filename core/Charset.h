@@ -1,0 +1,53 @@
+#pragma once
+// Text crossing between the toolkit's wide strings and the 8-bit strings of
+// the database client kit.
+
+#include <wx/string.h>
+#include <wx/strconv.h>
+
+#include <memory>
+#include <string>
+
+// Maps a Firebird character-set name to an encoding name the toolkit knows
+// ("WIN1252" -> "CP1252", "ISO8859_1" -> "ISO-8859-1", "UTF8" -> "UTF-8").
+// Unknown names come back upper-cased and stripped; "" becomes "NONE".
+wxString firebirdToEncodingName(const wxString& firebirdName);
+
+// The converter of the connection character set.
+class CharsetConverter
+{
+public:
+    CharsetConverter();
+    ~CharsetConverter();
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+    // Builds the converter for a Firebird character-set name. Setting the
+    // same name again (exact comparison) keeps the current converter.
+    void setCharset(const wxString& firebirdName);
+    // The name last passed to setCharset, before mapping.
+    const wxString& getCharset() const { return name; }
+    // The converter for the character set, or UTF-8 when the set has none
+    // (NONE, unknown names). Never null.
+    const wxMBConv* getConverter() const;
+
+private:
+    wxString name;
+    std::unique_ptr<wxCSConv> converter;
+};
+
+// Wide to 8-bit. A null converter means UTF-8. Text the converter cannot
+// hold becomes "" (for display and SQL texts).
+std::string wxToStd(const wxString& text, const wxMBConv* conv = nullptr);
+std::string wxToStd(const wxString& text, const CharsetConverter& conv);
+
+// Wide to 8-bit for values written to the database: false (and out left
+// empty) when the converter cannot hold the text, so a value is never
+// silently written as "".
+bool wxToStdChecked(const wxString& text, std::string& out, const wxMBConv* conv = nullptr);
+bool wxToStdChecked(const wxString& text, std::string& out, const CharsetConverter& conv);
+
+// 8-bit to wide. A null converter means UTF-8. Text that cannot be decoded
+// becomes "".
+wxString stdToWx(const std::string& text, const wxMBConv* conv = nullptr);
+wxString stdToWx(const std::string& text, const CharsetConverter& conv);

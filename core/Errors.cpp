@@ -1,0 +1,93 @@
+#include "core/Errors.h"
+#include "core/Charset.h"
+#include "ibpp/ibpp.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+TovError::TovError(const wxString& text)
+    : message(wxToStd(text))
+{
+}
+
+const char* TovError::what() const noexcept
+{
+    return message.c_str();
+}
+
+wxString databaseExceptionText(const wxString& kitText)
+{
+    static const wxString marker = "Engine Message :";
+    int p = kitText.Find(marker);
+    if (p == wxNOT_FOUND)
+        return kitText;
+    return _("Unexpected error while performing database operation:\n\n")
+        + kitText.Mid(p + marker.length());
+}
+
+wxString databaseErrorText(const wxString& kitText)
+{
+    int p = kitText.Find("Engine Message");
+    if (p == wxNOT_FOUND)
+        return kitText;
+    return kitText.Mid(p);
+}
+
+wxWindow* databaseErrorBoxParent(wxWindow* focused)
+{
+    for (wxWindow* w = focused; w; w = w->GetParent())
+        if (dynamic_cast<wxDialog*>(w) || dynamic_cast<wxFrame*>(w))
+            return w;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+namespace {
+wxString fromKit(const char* text)
+{
+    return text ? stdToWx(text) : wxString();
+}
+
+wxWindow* topWindow()
+{
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// A box must never turn one failure into another: anything thrown while
+// building or showing it stays here.
+template <typename F>
+void neverThrow(F&& show) noexcept
+{
+    try {
+        show();
+    } catch (...) {
+    }
+}
+}
+
+void showDatabaseExceptionBox(const IBPP::Exception& e)
+{
+    neverThrow([&] {
+        wxMessageBox(databaseExceptionText(fromKit(e.ErrorMessage())),
+                     _("Database Error"), wxOK | wxICON_ERROR, topWindow());
+    });
+}
+
+void showUnexpectedExceptionBox(const std::exception& e)
+{
+    neverThrow([&] {
+        wxMessageBox(fromKit(e.what()), _("Unexpected Error"),
+                     wxOK | wxICON_ERROR, topWindow());
+    });
+}
+
+void showDatabaseErrorBox(const IBPP::Exception& e)
+{
+    neverThrow([&] {
+        wxWindow* parent = databaseErrorBoxParent(wxWindow::FindFocus());
+        wxMessageBox(databaseErrorText(fromKit(e.what())), _("Database error"),
+                     wxOK | wxICON_EXCLAMATION, parent);
+    });
+}

@@ -1,0 +1,129 @@
+#include "core/Charset.h"
+
+#include <gtest/gtest.h>
+
+TEST(FirebirdToEncodingName, MapsFirebirdNamesToToolkitNames)
+{
+    const struct { const char* firebird; const char* expected; } cases[] = {
+        { "WIN1252", "CP1252" },
+        { "win1250", "CP1250" },
+        { "  utf8 ", "UTF-8" },
+        { "UNICODE_FSS", "UTF-8" },
+        { "ISO8859_1", "ISO-8859-1" },
+        { "iso8859_15", "ISO-8859-15" },
+        { "", "NONE" },
+        { "   ", "NONE" },
+        { "NONE", "NONE" },
+        { "DOS437", "CP437" },
+        { "dos866", "CP866" },
+        { "KOI8R", "KOI8-R" },
+        { "KOI8U", "KOI8-U" },
+        { "BIG_5", "BIG5" },
+        { "GB_2312", "GB2312" },
+        { "SJIS_0208", "SHIFT_JIS" },
+        { "EUCJ_0208", "EUC-JP" },
+        { "KSC_5601", "EUC-KR" },
+        { "OCTETS", "OCTETS" },
+        // Only the exact pairs map: a longer name stays as it is.
+        { "UTF8X", "UTF8X" },
+        { "DOSX", "DOSX" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firebirdToEncodingName(c.firebird), c.expected) << "name '" << c.firebird << "'";
+}
+
+TEST(CharsetConverter, DefaultsToUtf8NotTheLocale)
+{
+    CharsetConverter conv;
+    EXPECT_EQ(conv.getCharset(), "");
+    // Under the C locale the locale converter would lose every non-ASCII text.
+    std::string bytes = wxToStd(wxString(L"\u00e9\u20ac"), conv);
+    EXPECT_EQ(bytes, "\xc3\xa9\xe2\x82\xac");
+}
+
+TEST(CharsetConverter, Win1252RoundTrip)
+{
+    CharsetConverter conv;
+    conv.setCharset("WIN1252");
+    wxString text(L"Gr\u00fc\u00dfe \u20ac5");
+    std::string bytes;
+    ASSERT_TRUE(wxToStdChecked(text, bytes, conv));
+    EXPECT_EQ(bytes, "Gr\xfc\xdf" "e \x80" "5");
+    EXPECT_EQ(stdToWx(bytes, conv), text);
+}
+
+TEST(CharsetConverter, UnconvertibleTextFailsWhole)
+{
+    CharsetConverter conv;
+    conv.setCharset("WIN1252");
+    wxString text(L"abc \u0416 def"); // Cyrillic has no place in CP1252
+    std::string bytes = "left over";
+    EXPECT_FALSE(wxToStdChecked(text, bytes, conv));
+    EXPECT_EQ(bytes, "") << "a failed conversion must not leave a partial value";
+    EXPECT_EQ(wxToStd(text, conv), "") << "the display form yields empty, not partial text";
+}
+
+TEST(CharsetConverter, SameNameKeepsConverterOtherSpellingRebuilds)
+{
+    CharsetConverter conv;
+    conv.setCharset("WIN1252");
+    const wxMBConv* first = conv.getConverter();
+    conv.setCharset("WIN1252");
+    EXPECT_EQ(conv.getConverter(), first);
+    conv.setCharset("win1252");
+    EXPECT_EQ(conv.getCharset(), "win1252");
+    EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xe9") << "lower-case name still maps to CP1252";
+}
+
+TEST(CharsetConverter, UnknownOrNoneFallsBackToUtf8)
+{
+    for (const char* name : { "NONE", "OCTETS", "NO_SUCH_SET", "" }) {
+        CharsetConverter conv;
+        conv.setCharset("WIN1252");
+        conv.setCharset(name);
+        EXPECT_EQ(conv.getConverter(), &wxConvUTF8) << name;
+        EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xc3\xa9") << name;
+    }
+}
+
+TEST(CharsetConverter, MappedFirebirdNamesBuildWorkingConverters)
+{
+    // Each set must decode its own bytes, not fall back to UTF-8 or Latin-1.
+    const struct { const char* firebird; std::string bytes; const wchar_t* text; } cases[] = {
+        { "WIN1251", "\xc6", L"\u0416" },
+        { "ISO8859_2", "\xb1", L"\u0105" },
+        { "DOS437", "\x82", L"\u00e9" },
+        { "KOI8R", "\xf6", L"\u0416" },
+        { "UTF8", "\xd0\x96", L"\u0416" },
+        { "SJIS_0208", "\x82\xa0", L"\u3042" },
+        { "EUCJ_0208", "\xa4\xa2", L"\u3042" },
+    };
+    for (const auto& c : cases) {
+        CharsetConverter conv;
+        conv.setCharset(c.firebird);
+        EXPECT_NE(conv.getConverter(), &wxConvUTF8) << c.firebird;
+        EXPECT_EQ(stdToWx(c.bytes, conv), wxString(c.text)) << c.firebird;
+        EXPECT_EQ(wxToStd(wxString(c.text), conv), c.bytes) << c.firebird;
+    }
+}
+
+TEST(Conversions, EmptyAndInvalidInput)
+{
+    std::string out = "x";
+    EXPECT_TRUE(wxToStdChecked(wxString(), out));
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(wxToStd(wxString()), "");
+    EXPECT_EQ(stdToWx(std::string()), wxString());
+    EXPECT_EQ(stdToWx(std::string("ab\xff" "cd")), wxString()) << "invalid UTF-8 decodes to empty";
+    EXPECT_EQ(stdToWx(std::string("plain")), wxString("plain"));
+}
+
+TEST(Conversions, EmbeddedZeroBytesSurvive)
+{
+    wxString text(L"a");
+    text += wxUniChar(0);
+    text += L"b";
+    std::string bytes = wxToStd(text);
+    EXPECT_EQ(bytes, std::string("a\0b", 3));
+    EXPECT_EQ(stdToWx(bytes), text);
+}
