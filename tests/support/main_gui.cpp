@@ -29,14 +29,6 @@ bool onlyListing(int argc, char** argv)
 }
 }
 
-// GTK and D-Bus keep some allocations until the process ends; reported as
-// leaks they would fail every window test in the sanitizer build. (The
-// ENVIRONMENT given to the discovered tests does not carry ASAN_OPTIONS.)
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv)
