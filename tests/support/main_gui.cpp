@@ -6,7 +6,6 @@
 #include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <cstring>
 
 #include "support/GuiTestApp.h"
 
@@ -19,13 +18,6 @@ void failOnAssert(const wxString& file, int line, const wxString& func,
         << " " << msg.utf8_str();
 }
 
-bool onlyListing(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
-            return true;
-    return false;
-}
 }
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
@@ -33,7 +25,8 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (onlyListing(argc, argv))
+    // InitGoogleTest has taken its flags out of argv: ask gtest itself.
+    if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
