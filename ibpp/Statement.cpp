@@ -557,7 +557,7 @@ void StatementImpl::sendAs(Param& p, short type, short length, void* data)
     p.var->sqltype = static_cast<ISC_SHORT>(type | 1);
     p.var->sqllen = length;
     p.var->sqlscale = 0;
-    if (type != SQL_TEXT || (p.type != SQL_VARYING && p.type != SQL_BLOB))
+    if (type != SQL_TEXT || p.type != SQL_VARYING)
         p.var->sqlsubtype = 0;
     p.var->sqldata = static_cast<char*>(data);
     p.overridden = true;
