@@ -178,6 +178,8 @@ const std::vector<CsvCase>& csvCases()
          {}, 0},
         {"byte-order mark before a qualified field", "\xef\xbb\xbf\"a\",b\n", nullptr, "UTF-8", ",", "\"", "",
          {{"a", "b"}}, noError},
+        {"unclosed qualifier offset counts the byte-order mark", "\xef\xbb\xbf\xc3\xa9\n\"x", nullptr, "UTF-8", ",", "\"", "",
+         {{"\xc3\xa9"}}, 6},
         {"unknown character-set name", "a,b\n", nullptr, "WIN1250", ",", "", "", {}, errorWithoutOffset},
         {"invalid UTF-8 in a short file", "a,b\n\xff\n", nullptr, "UTF-8", ",", "", "", {}, 4},
         {"embedded NUL stays text", bytes("a\0b,c\n", 6), nullptr, "UTF-8", ",", "", "",
@@ -367,6 +369,22 @@ TEST(RecordParsers, UndecodableDataLaterInTheFileStopsWithItsBlockOffset)
     const Outcome out = readCsv(dir.write("bad.csv", text), "UTF-8", ",", "", "");
     EXPECT_EQ(out.records.size(), 128u);
     expectError(out, static_cast<int64_t>(FileLoader::blockSize), "second block");
+}
+
+TEST(RecordParsers, UnclosedQualifierFarIntoTheFileNamesItsByteOffset)
+{
+    // Multi-byte characters before the field make characters and bytes
+    // differ; thousands of parsed records before it have been dropped.
+    std::string text;
+    int records = 0;
+    for (; text.size() < 5000; ++records)
+        text += "\xc3\xa9t\xc3\xa9,\xe2\x82\xac" + std::to_string(records) + "\n";
+    const int64_t fieldStart = static_cast<int64_t>(text.size()) + 2;
+    text += "x,\"never closed, " + std::string(3000, 'q');
+    TempDir dir;
+    const Outcome out = readCsv(dir.write("unclosed.csv", text), "UTF-8", ",", "\"", "");
+    EXPECT_EQ(static_cast<int>(out.records.size()), records);
+    expectError(out, fieldStart, "unclosed field after many records");
 }
 
 TEST(RecordParsers, OffsetsBeyondFourGigabytes)
