@@ -7,7 +7,9 @@
 #include <wx/strconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -15,6 +17,8 @@ namespace {
 // (the start of a character cut by the block's end) before its data counts
 // as undecodable.
 constexpr size_t maxCharBytes = 8;
+// Room for the text of one block, whatever the encoding.
+constexpr size_t maxDecodedChars = 4 * (FileLoader::blockSize + maxCharBytes) + 16;
 
 bool isUtf8Name(const wxString& name)
 {
@@ -37,7 +41,6 @@ void defaultWarning(const wxString& message)
 FileLoader::FileLoader(const wxString& fileName, const wxString& charset)
     : charsetName(charset),
       readBuffer(blockSize + maxCharBytes),
-      decoded(4 * (blockSize + maxCharBytes) + 16),
       warningHandler(defaultWarning)
 {
     // The toolkit's file class logs why a file cannot be opened.
@@ -103,10 +106,12 @@ void FileLoader::fail(const wxString& message)
 
 bool FileLoader::getRecord(std::vector<wxString>& fields)
 {
-    fields.clear();
+    fieldCount = 0;
     while (!finished && !failed) {
-        if (parseRecord(fields, moreData))
+        if (parseRecord(fields, moreData)) {
+            fields.resize(fieldCount);
             return true;
+        }
         if (failed)
             break;
         if (!moreData) {
@@ -144,13 +149,15 @@ FileLoader::BlockResult FileLoader::readBlock()
         return BlockResult::EndOfFile;
     }
 
-    // Decode as much of the block as forms whole characters; the bytes of a
-    // character cut by the block's end are carried over to the next block.
+    // Decode as much of the block as forms whole characters, straight into
+    // the text buffer; the bytes of a character cut by the block's end are
+    // carried over to the next block.
+    compactBuffer();
+    wchar_t* text = buffer.reserveTail(maxDecodedChars);
     size_t k = utf8 ? completeUtf8Prefix(n) : n;
     size_t count = 0;
     for (;;) {
-        count = k > 0 ? converter->ToWChar(decoded.data(), decoded.size(), readBuffer.data(), k)
-                      : wxCONV_FAILED;
+        count = k > 0 ? converter->ToWChar(text, maxDecodedChars, readBuffer.data(), k) : wxCONV_FAILED;
         if (count != wxCONV_FAILED && count > 0)
             break;
         if (k <= 1 || k + maxCharBytes - 1 <= n) {
@@ -163,7 +170,6 @@ FileLoader::BlockResult FileLoader::readBlock()
         --k;
     }
 
-    const wchar_t* text = decoded.data();
     int64_t textOffset = pos;
     if (atFileStart) {
         atFileStart = false;
@@ -172,11 +178,14 @@ FileLoader::BlockResult FileLoader::readBlock()
             size_t markBytes = converter->FromWChar(nullptr, 0, text, 1);
             if (markBytes != wxCONV_FAILED)
                 textOffset += static_cast<int64_t>(markBytes);
-            ++text;
             --count;
+            std::memmove(text, text + 1, count * sizeof(wchar_t));
         }
     }
-    appendDecoded(text, count, textOffset);
+    if (count > 0) {
+        blockStarts.push_back({bufferBase + static_cast<int64_t>(buffer.size()), textOffset});
+        buffer.commit(count);
+    }
 
     carried = n - k;
     if (carried > 0)
@@ -210,13 +219,28 @@ size_t FileLoader::completeUtf8Prefix(size_t n) const
     return n;
 }
 
-void FileLoader::appendDecoded(const wchar_t* text, size_t length, int64_t byteOffset)
+FileLoader::TextBuffer::~TextBuffer()
 {
-    if (length == 0)
-        return;
-    compactBuffer();
-    blockStarts.push_back({bufferBase + static_cast<int64_t>(buffer.size()), byteOffset});
-    buffer.append(text, length);
+    std::free(text);
+}
+
+void FileLoader::TextBuffer::eraseFront(size_t n)
+{
+    std::memmove(text, text + n, (used - n) * sizeof(wchar_t));
+    used -= n;
+}
+
+wchar_t* FileLoader::TextBuffer::reserveTail(size_t n)
+{
+    if (used + n > capacity) {
+        const size_t grown = std::max(capacity * 2, used + n);
+        void* bigger = std::realloc(text, grown * sizeof(wchar_t));
+        if (!bigger)
+            throw std::bad_alloc();
+        text = static_cast<wchar_t*>(bigger);
+        capacity = grown;
+    }
+    return text + used;
 }
 
 void FileLoader::compactBuffer()
@@ -239,7 +263,7 @@ void FileLoader::compactBuffer()
     // Moving the rest only when the dropped part is at least as long keeps
     // the total copying linear in the file size.
     if (erasable > 0 && erasable >= buffer.size() - erasable) {
-        buffer.erase(0, erasable);
+        buffer.eraseFront(erasable);
         bufferBase += static_cast<int64_t>(erasable);
         bufferStart -= erasable;
     }

@@ -13,7 +13,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 class wxMBConv;
@@ -51,12 +50,26 @@ public:
     static constexpr size_t blockSize = 1024;
 
 protected:
-    // Takes one record from the front of the unparsed text. Returns false
-    // when the text does not yet hold a complete record; fields appended and
-    // text consumed so far stay, and the next call goes on from there. With
-    // moreDataMayFollow false the unparsed text is all there is: a trailing
-    // record is delivered, and false means no record is left.
+    // Takes one record from the front of the unparsed text, adding its
+    // fields with addField. Returns false when the text does not yet hold a
+    // complete record; fields added and text consumed so far stay, and the
+    // next call goes on from there. With moreDataMayFollow false the
+    // unparsed text is all there is: a trailing record is delivered, and
+    // false means no record is left.
     virtual bool parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow) = 0;
+
+    // Appends a field to the record being read. The caller's strings are
+    // reused from record to record, so a field usually costs no allocation.
+    void addField(std::vector<wxString>& fields, const wchar_t* text, size_t length)
+    {
+        if (fieldCount < fields.size())
+            fields[fieldCount].assign(text, length);
+        else
+            fields.emplace_back(text, length);
+        ++fieldCount;
+    }
+    // Fields added so far to the record being read.
+    size_t recordFieldCount() const { return fieldCount; }
 
     // The unparsed text: pending()[0 .. pendingLength()).
     const wchar_t* pending() const { return buffer.data() + bufferStart; }
@@ -76,12 +89,33 @@ protected:
 private:
     enum class BlockResult { Appended, EndOfFile, Failed };
     BlockResult readBlock();
-    void appendDecoded(const wchar_t* text, size_t length, int64_t byteOffset);
     void compactBuffer();
     size_t completeUtf8Prefix(size_t n) const;
 
+    // Decoded text; blocks are decoded straight into its free tail.
+    class TextBuffer
+    {
+    public:
+        TextBuffer() = default;
+        TextBuffer(const TextBuffer&) = delete;
+        TextBuffer& operator=(const TextBuffer&) = delete;
+        ~TextBuffer();
+        const wchar_t* data() const { return text; }
+        size_t size() const { return used; }
+        void clear() { used = 0; }
+        void eraseFront(size_t n);
+        // Room for n more characters at the end; commit what was written.
+        wchar_t* reserveTail(size_t n);
+        void commit(size_t n) { used += n; }
+
+    private:
+        wchar_t* text = nullptr;   // malloc'd: growing a large buffer remaps it instead of copying
+        size_t used = 0;
+        size_t capacity = 0;
+    };
+
     int64_t fileSize = 0;
-    std::wstring buffer;
+    TextBuffer buffer;
     size_t bufferStart = 0;     // characters of buffer already parsed
     bool moreData = true;
     wxFFile file;
@@ -90,7 +124,6 @@ private:
     bool utf8 = false;
     std::vector<char> readBuffer;     // carried-over bytes, then the new block
     size_t carried = 0;               // bytes of a cut character kept for the next block
-    std::vector<wchar_t> decoded;
 
     // Where each decoded block starts: its index in the character stream
     // and its byte offset in the file, for the offsets of warnings.
@@ -102,6 +135,8 @@ private:
     std::deque<BlockStart> blockStarts;
     int64_t bufferBase = 0;           // stream index of buffer[0]
     bool atFileStart = true;          // the next decoded text begins the file
+
+    size_t fieldCount = 0;
 
     bool failed = false;
     bool finished = false;

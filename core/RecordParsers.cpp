@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -31,31 +33,38 @@ CSV::CSV(const wxString& fileName, const wxString& charsetName, const wxString& 
       qualifier(toWide(qual)),
       recordSeparator(toWide(separator))
 {
+    // First characters that can start a record end or a delimiter; the
+    // scan passes over every other character quickly.
+    candidates[0] = recordSeparator.empty() ? L'\r' : recordSeparator[0];
+    candidates[1] = recordSeparator.empty() ? L'\n' : recordSeparator[0];
+    candidates[2] = delimiter.empty() ? candidates[0] : delimiter[0];
 }
 
-bool CSV::matchesAt(size_t pos, const std::wstring& text) const
+size_t CSV::nextCandidate(const wchar_t* p, size_t i, size_t limit) const
 {
-    const size_t n = text.size();
-    if (pos + n > pendingLength())
-        return false;
-    const wchar_t* p = pending() + pos;
-    return p[0] == text[0] && (n == 1 || std::wmemcmp(p, text.data(), n) == 0);
+#if defined(__GNUC__) && WCHAR_MAX > 0xFFFF
+    // Four characters per test while none of them is a candidate.
+    typedef int32_t Lanes __attribute__((vector_size(16)));
+    const Lanes c0 = {candidates[0], candidates[0], candidates[0], candidates[0]};
+    const Lanes c1 = {candidates[1], candidates[1], candidates[1], candidates[1]};
+    const Lanes c2 = {candidates[2], candidates[2], candidates[2], candidates[2]};
+    while (i + 4 <= limit) {
+        Lanes v;
+        std::memcpy(&v, p + i, sizeof v);
+        const Lanes hit = (v == c0) | (v == c1) | (v == c2);
+        uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if (halves[0] | halves[1])
+            break;
+        i += 4;
+    }
+#endif
+    while (i < limit && !isCandidate(p[i]))
+        ++i;
+    return i;
 }
 
-size_t CSV::recordSeparatorLengthAt(size_t pos) const
-{
-    const size_t len = pendingLength();
-    if (pos >= len)
-        return 0;
-    if (!recordSeparator.empty())
-        return matchesAt(pos, recordSeparator) ? recordSeparator.size() : 0;
-    const wchar_t* p = pending();
-    if (p[pos] == L'\r')
-        return pos + 1 < len && p[pos + 1] == L'\n' ? 2 : 1;
-    return p[pos] == L'\n' ? 1 : 0;
-}
-
-wxString CSV::unquoteField(size_t end) const
+std::wstring CSV::unquoteField(size_t end) const
 {
     const size_t q = qualifier.size();
     const wchar_t* p = pending();
@@ -70,12 +79,23 @@ wxString CSV::unquoteField(size_t end) const
             text += p[i++];
         }
     }
-    return wxString(text);
+    return text;
 }
 
-void CSV::finishField(std::vector<wxString>& fields, wxString text, size_t consumed)
+void CSV::finishQualifiedField(std::vector<wxString>& fields, size_t end, size_t consumed)
 {
-    fields.push_back(std::move(text));
+    const size_t q = qualifier.size();
+    if (qualifierInside) {
+        const std::wstring text = unquoteField(end);
+        finishField(fields, text.data(), text.size(), consumed);
+    } else {
+        finishField(fields, pending() + q, end - q, consumed);
+    }
+}
+
+void CSV::finishField(std::vector<wxString>& fields, const wchar_t* text, size_t length, size_t consumed)
+{
+    addField(fields, text, length);
     consume(consumed);
     scanPos = 0;
     inQualifiedField = false;
@@ -91,11 +111,6 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
     // separator, delimiter or qualifier there may be only partly read.
     const size_t M = moreDataMayFollow ? std::max({S, D, Q, size_t(2)}) : 0;
 
-    // First characters that can start a record end or a delimiter; every
-    // other character is skipped with a single test.
-    const wchar_t sep0 = S ? recordSeparator[0] : L'\r';
-    const wchar_t sep1 = S ? recordSeparator[0] : L'\n';
-    const wchar_t delim0 = D ? delimiter[0] : sep0;
 
     for (;;) {
         const wchar_t* p = pending();
@@ -105,37 +120,49 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
             const size_t limit = len > M ? len - M : 0;
             size_t i = scanPos;
             bool fieldDone = false;
-            while (i < limit) {
-                const wchar_t c = p[i];
-                if (c == sep0 || c == sep1 || c == delim0) {
-                    if (size_t r = recordSeparatorLengthAt(i)) {
-                        finishField(fields, wxString(p, i), i + r);
+            // The record end is tested before the delimiter, and both before
+            // the qualifier, which counts only at the very start of a field.
+            size_t endLength = 0;
+            if (i == 0 && limit > 0) {
+                if (isCandidate(p[0])) {
+                    if ((endLength = recordSeparatorLengthAt(0)) > 0) {
+                        finishField(fields, p, 0, endLength);
                         return true;
                     }
-                    if (D && matchesAt(i, delimiter)) {
-                        finishField(fields, wxString(p, i), i + D);
-                        fieldDone = true;
-                        break;
+                    if (D && matchesAt(0, delimiter)) {
+                        finishField(fields, p, 0, D);
+                        continue;
                     }
                 }
-                // A qualifier counts only at the very start of a field.
-                if (i == 0 && Q && matchesAt(0, qualifier)) {
+                if (Q && matchesAt(0, qualifier)) {
                     inQualifiedField = true;
                     scanPos = Q;
+                    continue;
+                }
+                i = 1;
+            }
+            while ((i = nextCandidate(p, i, limit)) < limit) {
+                if ((endLength = recordSeparatorLengthAt(i)) > 0) {
+                    finishField(fields, p, i, i + endLength);
+                    return true;
+                }
+                if (D && matchesAt(i, delimiter)) {
+                    finishField(fields, p, i, i + D);
+                    fieldDone = true;
                     break;
                 }
                 ++i;
             }
-            if (fieldDone || inQualifiedField)
+            if (fieldDone)
                 continue;
             scanPos = i;
             if (moreDataMayFollow)
                 return false;
             // End of the data: the last record needs no record end, but a
             // file that ends with one gets no extra empty record.
-            if (len == 0 && fields.empty())
+            if (len == 0 && recordFieldCount() == 0)
                 return false;
-            finishField(fields, wxString(p, len), len);
+            finishField(fields, p, len, len);
             return true;
         }
 
@@ -165,11 +192,11 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
                 continue;
             }
             if (size_t r = recordSeparatorLengthAt(k)) {
-                finishField(fields, qualifierInside ? unquoteField(j) : wxString(p + Q, j - Q), k + r);
+                finishQualifiedField(fields, j, k + r);
                 return true;
             }
             if (D && matchesAt(k, delimiter)) {
-                finishField(fields, qualifierInside ? unquoteField(j) : wxString(p + Q, j - Q), k + D);
+                finishQualifiedField(fields, j, k + D);
                 fieldDone = true;
                 break;
             }
@@ -184,7 +211,7 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
             return false;
         if (j + Q == len && matchesAt(j, qualifier)) {
             // Closed by the end of the data.
-            finishField(fields, qualifierInside ? unquoteField(j) : wxString(p + Q, j - Q), len);
+            finishQualifiedField(fields, j, len);
             return true;
         }
         fail(wxString::Format(_("The text qualifier of the field that starts at offset %lld is never closed.\n"
@@ -206,17 +233,17 @@ FlatFile::FlatFile(const wxString& fileName, const wxString& charsetName,
     seekStart(firstRecordOffset);
 }
 
-void FlatFile::cutRecord(const wchar_t* record, size_t length, std::vector<wxString>& fields) const
+void FlatFile::cutRecord(const wchar_t* record, size_t length, std::vector<wxString>& fields)
 {
     size_t prev = 0;
     for (unsigned int offset : cutOffsets) {
         if (offset > length)
             break;
-        fields.emplace_back(record + prev, offset - prev);
+        addField(fields, record + prev, offset - prev);
         prev = offset;
     }
     if (prev < length)
-        fields.emplace_back(record + prev, length - prev);
+        addField(fields, record + prev, length - prev);
 }
 
 bool FlatFile::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
