@@ -129,7 +129,7 @@ bool FileLoader::getRecord(std::vector<wxString>& fields)
     return false;
 }
 
-FileLoader::BlockResult FileLoader::readBlock()
+void FileLoader::readBlock()
 {
     const int64_t pos = getPosition();   // where this block's bytes start
     const size_t got = file.Read(readBuffer.data() + carried, blockSize);
@@ -140,13 +140,13 @@ FileLoader::BlockResult FileLoader::readBlock()
             // A short read before the size taken at opening is no end of data.
             fail(wxString::Format(_("Failed to read the input file at offset %lld."),
                                   static_cast<long long>(pos + static_cast<int64_t>(n))));
-            return BlockResult::Failed;
+            return;
         }
         atEnd = true;
     }
     if (n == 0) {
         moreData = false;
-        return BlockResult::EndOfFile;
+        return;
     }
 
     // Decode as much of the block as forms whole characters, straight into
@@ -165,7 +165,7 @@ FileLoader::BlockResult FileLoader::readBlock()
                                     "It seems that the input file is not encoded with %s encoding.\n\n"
                                     "Please try with some other character set"),
                                   static_cast<long long>(pos), charsetName));
-            return BlockResult::Failed;
+            return;
         }
         --k;
     }
@@ -193,7 +193,6 @@ FileLoader::BlockResult FileLoader::readBlock()
     // Bytes still carried at the end of the file are read again (and fail).
     if (atEnd && carried == 0)
         moreData = false;
-    return BlockResult::Appended;
 }
 
 size_t FileLoader::completeUtf8Prefix(size_t n) const

@@ -87,8 +87,9 @@ protected:
     bool seekStart(int64_t offset);
 
 private:
-    enum class BlockResult { Appended, EndOfFile, Failed };
-    BlockResult readBlock();
+    // Reads and decodes the next block into the text buffer; at the end of
+    // the file moreData turns false, and a failure sets the error.
+    void readBlock();
     void compactBuffer();
     size_t completeUtf8Prefix(size_t n) const;
 
