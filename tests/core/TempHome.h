@@ -42,7 +42,7 @@ public:
     wxString home() const { return wxString::FromUTF8(path); }
     // The per-user folder as the program derives it: home, "/." and the
     // executable's base name.
-    wxString userFolder() const { return home() + "/." + wxTheApp->GetAppName() + "/"; }
+    wxString userFolder() const { return home() + "/." + wxAppConsole::GetInstance()->GetAppName() + "/"; }
     wxString configFile() const { return userFolder() + "quorvane.conf"; }
 
     // Writes the configuration file as raw UTF-8 bytes.
