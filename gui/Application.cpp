@@ -2,6 +2,7 @@
 
 #include "core/Charset.h"
 #include "core/Config.h"
+#include "core/DatabaseSession.h"
 #include "core/PrintableHtmlWindow.h"
 #include "gui/MainFrame.h"
 
@@ -122,6 +123,7 @@ int Application::OnExit()
     // These hold toolkit and database handles: gone before the toolkit and
     // the client library shut down.
     releaseHtmlPrinter();
+    releaseDatabaseSession();
     releaseConfig();
     return wxApp::OnExit();
 }
