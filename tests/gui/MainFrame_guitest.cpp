@@ -2,6 +2,7 @@
 #include "gui/MainFrameIcons.h"
 
 #include "core/NodeData.h"
+#include "core/TableMetadata.h"
 #include "core/TreeIcons.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ protected:
         wxTreeCtrl* t = frame->databaseTree;
         dbRoot = t->AddRoot("Firebird database");
         dbTable = t->AppendItem(dbRoot, "CUSTOMERS");
-        dbColumn = t->AppendItem(dbTable, "ID  integer NOT NULL");
+        dbColumn = t->AppendItem(dbTable, "ID  integer NOT NULL", treeIconKey, treeIconKey,
+                                 new TableColumn("CUSTOMERS", "ID", 4, true, "integer NOT NULL"));
     }
 
     MainFrame* frame = nullptr;
