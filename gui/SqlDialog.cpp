@@ -135,10 +135,14 @@ void SqlDialog::setupEditor()
     editor->SetYCaretPolicy(policy, 2);
 }
 
+bool SqlDialog::execute()
+{
+    return getDatabaseSession().executeSql(editor->GetText());
+}
+
 void SqlDialog::OnExecute(wxCommandEvent&)
 {
-    // A failure is shown by the session, which also rolls the statement back;
-    // the text stays for the user to correct.
-    if (getDatabaseSession().executeSql(editor->GetText()))
+    // The text stays for the user to correct after a failure.
+    if (execute())
         EndModal(wxID_OK);
 }

@@ -21,7 +21,11 @@ public:
     // Replaces the whole text of the editor.
     void setSql(const wxString& sql);
 
-    // Runs the editor's text; a failure has been shown and keeps the dialog open.
+    // Runs the editor's text in a transaction of its own; false after a
+    // failure, which has been shown and rolled back.
+    bool execute();
+    // "&Execute": ends the dialog with wxID_OK after a successful run; a
+    // failure keeps it open with the text unchanged.
     void OnExecute(wxCommandEvent& event);
 
     wxPanel* panel;

@@ -87,3 +87,113 @@ inline int showModalWithSteps(wxDialog& dlg, std::vector<std::function<void()>> 
     *next = nullptr; // break the self-reference
     return rc;
 }
+
+#include "gui/SqlDialog.h"
+
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+
+// What an SQL dialog was opened with.
+struct SqlDialogRun
+{
+    int count = 0;
+    wxString title;
+    wxString initialSql;
+};
+
+// Answers an SQL dialog as a user would: optionally replaces the statement,
+// then presses "&Execute" (ending with OK only when it ran) or "&Cancel".
+class ExpectSqlDialog : public wxExpectModalBase<SqlDialog, ExpectSqlDialog>
+{
+public:
+    ExpectSqlDialog(SqlDialogRun* out, bool execute, const wxString& replacement = wxString())
+        : out(out), run(execute), replacement(replacement)
+    {
+    }
+
+protected:
+    int OnInvoked(SqlDialog* dlg) const override
+    {
+        ++out->count;
+        out->title = dlg->GetTitle();
+        out->initialSql = dlg->editor->GetText();
+        if (!replacement.empty())
+            dlg->setSql(replacement);
+        if (!run)
+            return wxID_CANCEL;
+        return dlg->execute() ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    SqlDialogRun* out;
+    bool run;
+    wxString replacement;
+};
+
+// What a multiple-choice question showed.
+struct ChoiceRun
+{
+    int count = 0;
+    wxString caption;
+    wxString message;
+    wxArrayString choices;
+    wxArrayInt preselected;
+};
+
+inline void collectStaticTexts(wxWindow* w, wxString& out)
+{
+    for (wxWindow* child : w->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            out += text->GetLabel();
+        collectStaticTexts(child, out);
+    }
+}
+
+inline wxListBox* findListBox(wxWindow* w)
+{
+    for (wxWindow* child : w->GetChildren()) {
+        if (auto* list = dynamic_cast<wxListBox*>(child))
+            return list;
+        if (wxListBox* found = findListBox(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Answers the multiple-choice dialog with the given picks (OK) or Cancel.
+class ExpectChoices : public wxExpectModalBase<wxMultiChoiceDialog, ExpectChoices>
+{
+public:
+    ExpectChoices(ChoiceRun* out, const wxArrayInt& picks, bool ok = true)
+        : out(out), picks(picks), ok(ok)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMultiChoiceDialog* dlg) const override
+    {
+        ++out->count;
+        out->caption = dlg->GetTitle();
+        collectStaticTexts(dlg, out->message);
+        if (wxListBox* list = findListBox(dlg))
+            out->choices = list->GetStrings();
+        out->preselected = dlg->GetSelections();
+        dlg->SetSelections(picks);
+        return ok ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    ChoiceRun* out;
+    wxArrayInt picks;
+    bool ok;
+};
+
+inline wxArrayInt picks(std::initializer_list<int> indexes)
+{
+    wxArrayInt a;
+    for (int i : indexes)
+        a.Add(i);
+    return a;
+}
