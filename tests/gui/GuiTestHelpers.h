@@ -9,7 +9,14 @@
 #include <wx/testing.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Test failures show texts as text.
+inline void PrintTo(const wxString& s, std::ostream* os)
+{
+    *os << '"' << s.utf8_str() << '"';
+}
 
 // Makes a connection to the fixture's database current in the session and
 // releases the session before the fixture drops the database.
@@ -40,7 +47,7 @@ struct ShownBox
 class RecordBoxes : public wxExpectModalBase<wxMessageDialog, RecordBoxes>
 {
 public:
-    explicit RecordBoxes(ShownBox* out) : out(out) { Optional(); }
+    explicit RecordBoxes(ShownBox* out) : out(out) { m_isOptional = true; }
 
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
@@ -181,7 +188,10 @@ protected:
             out->choices = list->GetStrings();
         out->preselected = dlg->GetSelections();
         dlg->SetSelections(picks);
-        return ok ? wxID_OK : wxID_CANCEL;
+        if (!ok)
+            return wxID_CANCEL;
+        dlg->TransferDataFromWindow(); // what the OK button does
+        return wxID_OK;
     }
 
 private:
