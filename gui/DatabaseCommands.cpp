@@ -34,12 +34,14 @@ wxArrayString askKeyColumns(wxWindow* parent, const wxString& caption, const wxA
     return result;
 }
 
-// A column item stands for its table.
+// A column item stands for its table; the root is no table.
 wxTreeItemId selectedDatabaseTable(const wxTreeCtrl& tree)
 {
     wxTreeItemId item = tree.GetSelection();
     if (item.IsOk() && !tree.ItemHasChildren(item))
         item = tree.GetItemParent(item);
+    if (item.IsOk() && item == tree.GetRootItem())
+        return wxTreeItemId();
     return item;
 }
 

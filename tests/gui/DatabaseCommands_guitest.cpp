@@ -163,6 +163,20 @@ TEST_F(DatabaseCommandsTest, DeleteFromTableCancelledKeepsTheRows)
     EXPECT_EQ(t.scalar("select count(*) from T"), "1");
 }
 
+TEST_F(DatabaseCommandsTest, TableCommandsDoNothingWithTheRootSelected)
+{
+    t.exec("create table T (A integer not null); insert into T values (1)");
+    frame->loadDatabaseTree();
+    ASSERT_EQ(tree()->GetSelection(), tree()->GetRootItem());
+    SqlDialogRun run;
+    ChoiceRun choice;
+    wxTEST_DIALOG(frame->OnDeleteFromTable(ev), ExpectSqlDialog(&run, false).Optional());
+    wxTEST_DIALOG(frame->OnAddPrimaryKey(ev), ExpectChoices(&choice, picks({0})).Optional());
+    EXPECT_EQ(run.count, 0) << "the root was taken for a table";
+    EXPECT_EQ(choice.count, 0) << "the root was taken for a table";
+    EXPECT_EQ(t.scalar("select count(*) from T"), "1");
+}
+
 TEST_F(DatabaseCommandsTest, AddPrimaryKeyFromTheChosenColumns)
 {
     t.exec("create table K (C integer, B integer not null, A integer not null)");
