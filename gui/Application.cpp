@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -104,7 +105,13 @@ bool Application::OnInit()
 
 int Application::OnRun()
 {
-    return runLoopSurvivingExceptions([this] { return wxApp::OnRun(); });
+    return runLoopSurvivingExceptions([this] {
+        // The round that failed may also have closed the last window; a loop
+        // entered without one would never end.
+        if (wxTopLevelWindows.empty())
+            return 0;
+        return wxApp::OnRun();
+    });
 }
 
 bool Application::OnExceptionInMainLoop()
