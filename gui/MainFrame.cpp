@@ -15,6 +15,11 @@
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idExit, MainFrame::OnExit)
+    EVT_MENU(idRefresh, MainFrame::OnRefresh)
+    EVT_MENU(idRunQuery, MainFrame::OnRunQuery)
+    EVT_MENU(idDeleteFromTable, MainFrame::OnDeleteFromTable)
+    EVT_MENU(idAddPrimaryKey, MainFrame::OnAddPrimaryKey)
+    EVT_MENU(idConnectionInformation, MainFrame::OnConnectionInformation)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idExit, MainFrame::OnUpdateAlwaysEnabled)
@@ -337,6 +342,11 @@ bool MainFrame::isCommandAvailable(int commandId)
 {
     switch (commandId) {
     case idExit:
+    case idRefresh:
+    case idRunQuery:
+    case idDeleteFromTable:
+    case idAddPrimaryKey:
+    case idConnectionInformation:
         return true;
     default:
         return false;

@@ -9,7 +9,10 @@
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 
+#include <list>
+
 class MainWizard;
+class TableColumn;
 class wxContextMenuEvent;
 class wxGrid;
 class wxMenu;
@@ -113,6 +116,32 @@ public:
     static bool isCommandAvailable(int commandId);
     // The enabling rule of the command table alone.
     bool commandRuleHolds(int commandId);
+
+    // Database tree (gui/DatabaseTree.cpp). Rebuilds the tree from the
+    // current connection; given the column list read before a statement ran,
+    // answers the new table's name, or with a table name the new column's.
+    wxString loadDatabaseTree(const std::list<TableColumn>* earlierColumns = nullptr,
+                              const wxString& tableName = wxString());
+    wxTreeItemId findDatabaseTableItem(const wxString& name, bool caseSensitive) const;
+    wxTreeItemId findDatabaseColumnItem(const wxTreeItemId& tableItem, const wxString& name,
+                                        bool caseSensitive) const;
+    void getDatabaseTableNames(wxArrayString& names) const;
+    void getDatabaseColumnNames(wxArrayString& names, const wxString& tableName) const;
+
+    // Database commands (gui/DatabaseCommands.cpp).
+    // CREATE TABLE for the table of `item` (none: the input tree's selection);
+    // asks for the key columns over `parent`. Empty without a table node.
+    wxString buildCreateTableSql(wxWindow* parent, wxTreeItemId item = wxTreeItemId());
+    void OnRefresh(wxCommandEvent& event);
+    void OnRunQuery(wxCommandEvent& event);
+    void OnDeleteFromTable(wxCommandEvent& event);
+    void OnAddPrimaryKey(wxCommandEvent& event);
+    void OnConnectionInformation(wxCommandEvent& event);
+
+    // Mapping commands and properties grid: clears the mappings below `item`
+    // that the database tree no longer has and lists them; rebuilds the grid.
+    wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
+    void fillPropertiesGrid();
 
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
