@@ -7,6 +7,10 @@
 #include <cstring>
 #include <cwchar>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::wstring toWide(const wxString& text)
@@ -38,24 +42,33 @@ CSV::CSV(const wxString& fileName, const wxString& charsetName, const wxString& 
     candidates[0] = recordSeparator.empty() ? L'\r' : recordSeparator[0];
     candidates[1] = recordSeparator.empty() ? L'\n' : recordSeparator[0];
     candidates[2] = delimiter.empty() ? candidates[0] : delimiter[0];
+    plainDelimiter = delimiter.size() == 1 && delimiter[0] != candidates[0] && delimiter[0] != candidates[1];
 }
 
 size_t CSV::nextCandidate(const wchar_t* p, size_t i, size_t limit) const
 {
-#if defined(__GNUC__) && WCHAR_MAX > 0xFFFF
-    // Four characters per test while none of them is a candidate.
-    typedef int32_t Lanes __attribute__((vector_size(16)));
-    const Lanes c0 = {candidates[0], candidates[0], candidates[0], candidates[0]};
-    const Lanes c1 = {candidates[1], candidates[1], candidates[1], candidates[1]};
-    const Lanes c2 = {candidates[2], candidates[2], candidates[2], candidates[2]};
+#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
+    // Sixteen characters per test; the mask gives the first candidate's
+    // place directly, so a short field costs one round.
+    const __m128i c0 = _mm_set1_epi32(static_cast<int>(candidates[0]));
+    const __m128i c1 = _mm_set1_epi32(static_cast<int>(candidates[1]));
+    const __m128i c2 = _mm_set1_epi32(static_cast<int>(candidates[2]));
+    auto hits = [&](const wchar_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, c0), _mm_cmpeq_epi32(v, c1)), _mm_cmpeq_epi32(v, c2));
+    };
+    while (i + 16 <= limit) {
+        const __m128i low = _mm_packs_epi32(hits(p + i), hits(p + i + 4));
+        const __m128i high = _mm_packs_epi32(hits(p + i + 8), hits(p + i + 12));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(mask));
+        i += 16;
+    }
     while (i + 4 <= limit) {
-        Lanes v;
-        std::memcpy(&v, p + i, sizeof v);
-        const Lanes hit = (v == c0) | (v == c1) | (v == c2);
-        uint64_t halves[2];
-        std::memcpy(halves, &hit, sizeof halves);
-        if (halves[0] | halves[1])
-            break;
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hits(p + i))));
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(mask));
         i += 4;
     }
 #endif
@@ -85,21 +98,97 @@ std::wstring CSV::unquoteField(size_t end) const
 void CSV::finishQualifiedField(std::vector<wxString>& fields, size_t end, size_t consumed)
 {
     const size_t q = qualifier.size();
-    if (qualifierInside) {
-        const std::wstring text = unquoteField(end);
-        finishField(fields, text.data(), text.size(), consumed);
+    const wchar_t* p = pending();
+    if (!qualifierInside) {
+        addField(fields, p + q, end - q);
     } else {
-        finishField(fields, pending() + q, end - q, consumed);
+        // Undo the doubled qualifiers straight into the field's string,
+        // pairs taken from left to right.
+        wxString& field = nextField(fields);
+        field.clear();
+        field.reserve(end - q);
+        const wchar_t q0 = qualifier[0];
+        size_t from = q;
+        size_t i = q;
+        while (i < end) {
+            const wchar_t* hit = std::wmemchr(p + i, q0, end - i);
+            if (!hit)
+                break;
+            i = static_cast<size_t>(hit - p);
+            if (i + 2 * q <= end && matchesAt(i, qualifier) && matchesAt(i + q, qualifier)) {
+                field.append(p + from, i + q - from);
+                i += 2 * q;
+                from = i;
+            } else {
+                ++i;
+            }
+        }
+        field.append(p + from, end - from);
     }
-}
-
-void CSV::finishField(std::vector<wxString>& fields, const wchar_t* text, size_t length, size_t consumed)
-{
-    addField(fields, text, length);
     consume(consumed);
     scanPos = 0;
     inQualifiedField = false;
     qualifierInside = false;
+}
+
+int CSV::parseQualified(std::vector<wxString>& fields, size_t margin, bool moreDataMayFollow)
+{
+    // Only a qualifier followed by the record end or the delimiter closes
+    // the field; a doubled qualifier is one literal.
+    const size_t Q = qualifier.size();
+    const size_t D = delimiter.size();
+    const wchar_t* p = pending();
+    const size_t len = pendingLength();
+    const size_t limit = len > Q + margin ? len - (Q + margin) : 0;
+    const wchar_t q0 = qualifier[0];
+    size_t j = scanPos;
+    while (j < limit) {
+        if (p[j] != q0) {
+            const wchar_t* hit = std::wmemchr(p + j, q0, limit - j);
+            if (!hit) {
+                j = limit;
+                break;
+            }
+            j = static_cast<size_t>(hit - p);
+        }
+        if (Q > 1 && !matchesAt(j, qualifier)) {
+            ++j;
+            continue;
+        }
+        const size_t k = j + Q;
+        if (p[k] == q0 && matchesAt(k, qualifier)) {
+            qualifierInside = true;
+            j = k + Q;
+            continue;
+        }
+        if (D == 1 && plainDelimiter && p[k] == delimiter[0]) {
+            finishQualifiedField(fields, j, k + 1);
+            return -1;
+        }
+        if (size_t r = recordSeparatorLengthAt(k)) {
+            finishQualifiedField(fields, j, k + r);
+            return 1;
+        }
+        if (D && matchesAt(k, delimiter)) {
+            finishQualifiedField(fields, j, k + D);
+            return -1;
+        }
+        // A stray qualifier is text of the field.
+        qualifierInside = true;
+        ++j;
+    }
+    scanPos = j;
+    if (moreDataMayFollow)
+        return 0;
+    if (j + Q == len && matchesAt(j, qualifier)) {
+        // Closed by the end of the data.
+        finishQualifiedField(fields, j, len);
+        return 1;
+    }
+    fail(wxString::Format(_("The text qualifier of the field that starts at offset %lld is never closed.\n"
+                            "The rest of the file cannot be read as records."),
+                          static_cast<long long>(byteOffsetOfPending(0))));
+    return 0;
 }
 
 bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
@@ -111,113 +200,73 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
     // separator, delimiter or qualifier there may be only partly read.
     const size_t M = moreDataMayFollow ? std::max({S, D, Q, size_t(2)}) : 0;
 
-
     for (;;) {
-        const wchar_t* p = pending();
-        const size_t len = pendingLength();
-
-        if (!inQualifiedField) {
-            const size_t limit = len > M ? len - M : 0;
-            size_t i = scanPos;
-            bool fieldDone = false;
-            // The record end is tested before the delimiter, and both before
-            // the qualifier, which counts only at the very start of a field.
-            size_t endLength = 0;
-            if (i == 0 && limit > 0) {
-                if (isCandidate(p[0])) {
-                    if ((endLength = recordSeparatorLengthAt(0)) > 0) {
-                        finishField(fields, p, 0, endLength);
-                        return true;
-                    }
-                    if (D && matchesAt(0, delimiter)) {
-                        finishField(fields, p, 0, D);
-                        continue;
-                    }
-                }
-                if (Q && matchesAt(0, qualifier)) {
-                    inQualifiedField = true;
-                    scanPos = Q;
-                    continue;
-                }
-                i = 1;
-            }
-            while ((i = nextCandidate(p, i, limit)) < limit) {
-                if ((endLength = recordSeparatorLengthAt(i)) > 0) {
-                    finishField(fields, p, i, i + endLength);
-                    return true;
-                }
-                if (D && matchesAt(i, delimiter)) {
-                    finishField(fields, p, i, i + D);
-                    fieldDone = true;
-                    break;
-                }
-                ++i;
-            }
-            if (fieldDone)
-                continue;
-            scanPos = i;
-            if (moreDataMayFollow)
-                return false;
-            // End of the data: the last record needs no record end, but a
-            // file that ends with one gets no extra empty record.
-            if (len == 0 && recordFieldCount() == 0)
-                return false;
-            finishField(fields, p, len, len);
-            return true;
+        if (inQualifiedField) {
+            const int result = parseQualified(fields, M, moreDataMayFollow);
+            if (result >= 0)
+                return result > 0;
+            continue;
         }
 
-        // Inside a qualified field: only a qualifier followed by the record
-        // end or the delimiter closes it; a doubled qualifier is one literal.
-        const size_t limit = len > Q + M ? len - (Q + M) : 0;
-        const wchar_t q0 = qualifier[0];
-        size_t j = scanPos;
-        bool fieldDone = false;
-        while (j < limit) {
-            if (p[j] != q0) {
-                const wchar_t* hit = std::wmemchr(p + j, q0, limit - j);
-                if (!hit) {
-                    j = limit;
-                    break;
+        const wchar_t* p = pending();
+        const size_t len = pendingLength();
+        const size_t limit = len > M ? len - M : 0;
+        size_t i = scanPos;
+        size_t endLength = 0;
+        if (i == 0 && limit > 0) {
+            // The start of a field: the record end is tested before the
+            // delimiter, and both before the qualifier, which counts only
+            // here.
+            i = nextCandidate(p, 0, limit);
+            if (i == 0) {
+                if ((endLength = recordSeparatorLengthAt(0)) > 0) {
+                    finishField(fields, p, 0, endLength);
+                    return true;
                 }
-                j = static_cast<size_t>(hit - p);
+                if (D && matchesAt(0, delimiter)) {
+                    finishField(fields, p, 0, D);
+                    continue;
+                }
             }
-            if (!matchesAt(j, qualifier)) {
-                ++j;
+            if (Q && p[0] == qualifier[0] && matchesAt(0, qualifier)) {
+                inQualifiedField = true;
+                scanPos = Q;
                 continue;
             }
-            const size_t k = j + Q;
-            if (matchesAt(k, qualifier)) {
-                qualifierInside = true;
-                j = k + Q;
-                continue;
-            }
-            if (size_t r = recordSeparatorLengthAt(k)) {
-                finishQualifiedField(fields, j, k + r);
-                return true;
-            }
-            if (D && matchesAt(k, delimiter)) {
-                finishQualifiedField(fields, j, k + D);
+            if (i == 0)
+                i = nextCandidate(p, 1, limit);
+        } else {
+            i = nextCandidate(p, i, limit);
+        }
+
+        bool fieldDone = false;
+        for (; i < limit; i = nextCandidate(p, i + 1, limit)) {
+            if (plainDelimiter && p[i] == candidates[2]) {
+                finishField(fields, p, i, i + 1);
                 fieldDone = true;
                 break;
             }
-            // A stray qualifier is text of the field.
-            qualifierInside = true;
-            ++j;
+            if ((endLength = recordSeparatorLengthAt(i)) > 0) {
+                finishField(fields, p, i, i + endLength);
+                return true;
+            }
+            if (D && matchesAt(i, delimiter)) {
+                finishField(fields, p, i, i + D);
+                fieldDone = true;
+                break;
+            }
         }
         if (fieldDone)
             continue;
-        scanPos = j;
+        scanPos = i;
         if (moreDataMayFollow)
             return false;
-        if (j + Q == len && matchesAt(j, qualifier)) {
-            // Closed by the end of the data.
-            finishQualifiedField(fields, j, len);
-            return true;
-        }
-        fail(wxString::Format(_("The text qualifier of the field that starts at offset %lld is never closed.\n"
-                                "The rest of the file cannot be read as records."),
-                              static_cast<long long>(byteOffsetOfPending(0))));
-        return false;
+        // End of the data: the last record needs no record end, but a
+        // file that ends with one gets no extra empty record.
+        if (len == 0 && recordFieldCount() == 0)
+            return false;
+        finishField(fields, p, len, len);
+        return true;
     }
 }
 
