@@ -62,7 +62,7 @@ protected:
     // reused from record to record, so a field usually costs no allocation.
     void addField(std::vector<wxString>& fields, const wchar_t* text, size_t length)
     {
-        if (length >= largeFieldChars)
+        if (__builtin_expect(length >= largeFieldChars, 0))
             fillLargeField(nextField(fields), text, length);
         else
             nextField(fields).assign(text, length);
@@ -71,7 +71,7 @@ protected:
     // whatever the caller's string held before.
     wxString& nextField(std::vector<wxString>& fields)
     {
-        if (fieldCount == fields.size()) {
+        if (__builtin_expect(fieldCount == fields.size(), 0)) {
             if (fields.size() == fields.capacity())
                 growFields(fields);
             fields.emplace_back();

@@ -199,73 +199,94 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
     // While more text may follow, the last M characters are not examined: a
     // separator, delimiter or qualifier there may be only partly read.
     const size_t M = moreDataMayFollow ? std::max({S, D, Q, size_t(2)}) : 0;
+    const wchar_t q0 = Q ? qualifier[0] : 0;
 
     for (;;) {
         if (inQualifiedField) {
             const int result = parseQualified(fields, M, moreDataMayFollow);
             if (result >= 0)
                 return result > 0;
-            continue;
         }
 
+        // Fields of the record follow one another in this text; what they
+        // took is dropped once, when the loop leaves it.
         const wchar_t* p = pending();
         const size_t len = pendingLength();
         const size_t limit = len > M ? len - M : 0;
+        size_t start = 0;   // where the current field starts
         size_t i = scanPos;
         size_t endLength = 0;
-        if (i == 0 && limit > 0) {
-            // The start of a field: the record end is tested before the
-            // delimiter, and both before the qualifier, which counts only
-            // here.
-            i = nextCandidate(p, 0, limit);
-            if (i == 0) {
-                if ((endLength = recordSeparatorLengthAt(0)) > 0) {
-                    finishField(fields, p, 0, endLength);
-                    return true;
+        for (;;) {
+            if (i == start) {
+                if (start >= limit)
+                    break;
+                // The start of a field: the record end is tested before
+                // the delimiter, and both before the qualifier, which
+                // counts only here.
+                const wchar_t c = p[start];
+                if (isCandidate(c)) {
+                    if (plainDelimiter && c == candidates[2]) {
+                        addField(fields, p + start, 0);
+                        i = start = start + 1;
+                        continue;
+                    }
+                    if ((endLength = recordSeparatorLengthAt(start)) > 0) {
+                        addField(fields, p + start, 0);
+                        consume(start + endLength);
+                        scanPos = 0;
+                        return true;
+                    }
+                    if (D && matchesAt(start, delimiter)) {
+                        addField(fields, p + start, 0);
+                        i = start = start + D;
+                        continue;
+                    }
                 }
-                if (D && matchesAt(0, delimiter)) {
-                    finishField(fields, p, 0, D);
-                    continue;
+                if (Q && c == q0 && matchesAt(start, qualifier)) {
+                    consume(start);
+                    start = 0;
+                    inQualifiedField = true;
+                    scanPos = Q;
+                    break;
                 }
+                ++i;
             }
-            if (Q && p[0] == qualifier[0] && matchesAt(0, qualifier)) {
-                inQualifiedField = true;
-                scanPos = Q;
+            i = nextCandidate(p, i, limit);
+            if (i >= limit)
+                break;
+            if (plainDelimiter && p[i] == candidates[2]) {
+                addField(fields, p + start, i - start);
+                i = start = i + 1;
                 continue;
             }
-            if (i == 0)
-                i = nextCandidate(p, 1, limit);
-        } else {
-            i = nextCandidate(p, i, limit);
-        }
-
-        bool fieldDone = false;
-        for (; i < limit; i = nextCandidate(p, i + 1, limit)) {
-            if (plainDelimiter && p[i] == candidates[2]) {
-                finishField(fields, p, i, i + 1);
-                fieldDone = true;
-                break;
-            }
             if ((endLength = recordSeparatorLengthAt(i)) > 0) {
-                finishField(fields, p, i, i + endLength);
+                addField(fields, p + start, i - start);
+                consume(i + endLength);
+                scanPos = 0;
                 return true;
             }
             if (D && matchesAt(i, delimiter)) {
-                finishField(fields, p, i, i + D);
-                fieldDone = true;
-                break;
+                addField(fields, p + start, i - start);
+                i = start = i + D;
+                continue;
             }
+            ++i;
         }
-        if (fieldDone)
+        if (inQualifiedField)
             continue;
-        scanPos = i;
+
+        consume(start);
+        scanPos = i - start;
         if (moreDataMayFollow)
             return false;
         // End of the data: the last record needs no record end, but a
         // file that ends with one gets no extra empty record.
-        if (len == 0 && recordFieldCount() == 0)
+        const size_t rest = pendingLength();
+        if (rest == 0 && recordFieldCount() == 0)
             return false;
-        finishField(fields, p, len, len);
+        addField(fields, pending(), rest);
+        consume(rest);
+        scanPos = 0;
         return true;
     }
 }

@@ -53,12 +53,6 @@ private:
     // Parses on inside a qualified field; the result as for parseRecord,
     // or -1 when a field was finished and the record goes on.
     int parseQualified(std::vector<wxString>& fields, size_t margin, bool moreDataMayFollow);
-    void finishField(std::vector<wxString>& fields, const wchar_t* text, size_t length, size_t consumed)
-    {
-        addField(fields, text, length);
-        consume(consumed);
-        scanPos = 0;
-    }
     void finishQualifiedField(std::vector<wxString>& fields, size_t end, size_t consumed);
 
     std::wstring delimiter;
