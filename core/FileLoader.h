@@ -60,6 +60,9 @@ protected:
 
     // Appends a field to the record being read. The caller's strings are
     // reused from record to record, so a field usually costs no allocation.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void addField(std::vector<wxString>& fields, const wchar_t* text, size_t length)
     {
         if (__builtin_expect(length >= largeFieldChars, 0))

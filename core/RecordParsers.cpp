@@ -45,17 +45,24 @@ CSV::CSV(const wxString& fileName, const wxString& charsetName, const wxString& 
     plainDelimiter = delimiter.size() == 1 && delimiter[0] != candidates[0] && delimiter[0] != candidates[1];
 }
 
-size_t CSV::nextCandidate(const wchar_t* p, size_t i, size_t limit) const
+namespace {
+
+// Index of the first character in p[i, limit) equal to one of a, b and c,
+// or limit. Inlined into the loops so that the comparands stay in registers.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline size_t findAnyOf(const wchar_t* p, size_t i, size_t limit, wchar_t a, wchar_t b, wchar_t c)
 {
 #if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
-    // Sixteen characters per test; the mask gives the first candidate's
-    // place directly, so a short field costs one round.
-    const __m128i c0 = _mm_set1_epi32(static_cast<int>(candidates[0]));
-    const __m128i c1 = _mm_set1_epi32(static_cast<int>(candidates[1]));
-    const __m128i c2 = _mm_set1_epi32(static_cast<int>(candidates[2]));
+    // Sixteen characters per test; the mask gives the first hit's place
+    // directly, so a short field costs one round.
+    const __m128i va = _mm_set1_epi32(static_cast<int>(a));
+    const __m128i vb = _mm_set1_epi32(static_cast<int>(b));
+    const __m128i vc = _mm_set1_epi32(static_cast<int>(c));
     auto hits = [&](const wchar_t* at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, c0), _mm_cmpeq_epi32(v, c1)), _mm_cmpeq_epi32(v, c2));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, va), _mm_cmpeq_epi32(v, vb)), _mm_cmpeq_epi32(v, vc));
     };
     while (i + 16 <= limit) {
         const __m128i low = _mm_packs_epi32(hits(p + i), hits(p + i + 4));
@@ -72,9 +79,16 @@ size_t CSV::nextCandidate(const wchar_t* p, size_t i, size_t limit) const
         i += 4;
     }
 #endif
-    while (i < limit && !isCandidate(p[i]))
+    while (i < limit && p[i] != a && p[i] != b && p[i] != c)
         ++i;
     return i;
+}
+
+}
+
+size_t CSV::nextCandidate(const wchar_t* p, size_t i, size_t limit) const
+{
+    return findAnyOf(p, i, limit, candidates[0], candidates[1], candidates[2]);
 }
 
 std::wstring CSV::unquoteField(size_t end) const
@@ -144,12 +158,15 @@ int CSV::parseQualified(std::vector<wxString>& fields, size_t margin, bool moreD
     size_t j = scanPos;
     while (j < limit) {
         if (p[j] != q0) {
-            const wchar_t* hit = std::wmemchr(p + j, q0, limit - j);
-            if (!hit) {
-                j = limit;
-                break;
+            // Long fields go to the library's search, short ones stay inline.
+            if (limit - j > 64) {
+                const wchar_t* hit = std::wmemchr(p + j, q0, limit - j);
+                j = hit ? static_cast<size_t>(hit - p) : limit;
+            } else {
+                j = findAnyOf(p, j, limit, q0, q0, q0);
             }
-            j = static_cast<size_t>(hit - p);
+            if (j == limit)
+                break;
         }
         if (Q > 1 && !matchesAt(j, qualifier)) {
             ++j;
@@ -251,7 +268,7 @@ bool CSV::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow)
                 }
                 ++i;
             }
-            i = nextCandidate(p, i, limit);
+            i = findAnyOf(p, i, limit, candidates[0], candidates[1], candidates[2]);
             if (i >= limit)
                 break;
             if (plainDelimiter && p[i] == candidates[2]) {
