@@ -273,19 +273,21 @@ wchar_t* FileLoader::TextBuffer::reserveTail(size_t n)
     // A long field or record: the mapping grows in place or is moved by
     // the kernel, never copied.
     const size_t bytes = (grown * sizeof(wchar_t) + hugePageBytes - 1) & ~(hugePageBytes - 1);
-    void* bigger;
-    if (mapped) {
+    void* bigger = MAP_FAILED;
+    if (mapped)
         bigger = mremap(text, capacity * sizeof(wchar_t), bytes, MREMAP_MAYMOVE);
-        if (bigger == MAP_FAILED)
-            throw std::bad_alloc();
-    } else {
+    if (bigger == MAP_FAILED) {
+        // First mapping, or a remapping refused (as under some checkers).
         bigger = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (bigger == MAP_FAILED)
             throw std::bad_alloc();
         adviseHugePages(bigger, bytes);
         if (used > 0)
             std::memcpy(bigger, text, used * sizeof(wchar_t));
-        std::free(text);
+        if (mapped)
+            munmap(text, capacity * sizeof(wchar_t));
+        else
+            std::free(text);
         mapped = true;
     }
     adviseHugePages(bigger, bytes);
@@ -308,13 +310,18 @@ void FileLoader::growFields(std::vector<wxString>& fields)
     fields.swap(bigger);
 }
 
-void FileLoader::fillLargeField(wxString& field, const wchar_t* text, size_t length)
+void FileLoader::reserveLargeField(wxString& field, size_t length)
 {
     if (field.capacity() < length) {
         wxString().swap(field);
         field.reserve(length);
         adviseHugePages(field.wx_str(), field.capacity() * sizeof(wchar_t));
     }
+}
+
+void FileLoader::fillLargeField(wxString& field, const wchar_t* text, size_t length)
+{
+    reserveLargeField(field, length);
     field.assign(text, length);
 }
 

@@ -84,6 +84,8 @@ protected:
     // A field of this many characters is copied by fillLargeField.
     static constexpr size_t largeFieldChars = size_t(1) << 18;
     static void fillLargeField(wxString& field, const wchar_t* text, size_t length);
+    // Makes room for a field of at least largeFieldChars characters.
+    static void reserveLargeField(wxString& field, size_t length);
 
     // Fields added so far to the record being read.
     size_t recordFieldCount() const { return fieldCount; }

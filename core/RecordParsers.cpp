@@ -120,7 +120,8 @@ void CSV::finishQualifiedField(std::vector<wxString>& fields, size_t end, size_t
         // pairs taken from left to right.
         wxString& field = nextField(fields);
         field.clear();
-        field.reserve(end - q);
+        if (end - q >= largeFieldChars)
+            reserveLargeField(field, end - q);
         const wchar_t q0 = qualifier[0];
         size_t from = q;
         size_t i = q;
