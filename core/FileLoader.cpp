@@ -6,7 +6,10 @@
 #include <wx/msgdlg.h>
 #include <wx/strconv.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +29,28 @@ bool isUtf8Name(const wxString& name)
     n.Replace("-", "");
     n.Replace("_", "");
     return n == "utf8";
+}
+
+// A text buffer this large becomes a mapping of its own, so that growing it
+// moves no text.
+constexpr size_t mappedBufferBytes = size_t(4) << 20;
+constexpr size_t hugePageBytes = size_t(2) << 20;
+
+// Asks for huge pages over a large range of fresh memory: filling a
+// multi-megabyte field page by page can cost more in page faults than
+// reading and parsing its text.
+void adviseHugePages(const void* start, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t from = (begin + hugePageBytes - 1) & ~uintptr_t(hugePageBytes - 1);
+    const uintptr_t to = (begin + bytes) & ~uintptr_t(hugePageBytes - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 void defaultWarning(const wxString& message)
@@ -220,7 +245,10 @@ size_t FileLoader::completeUtf8Prefix(size_t n) const
 
 FileLoader::TextBuffer::~TextBuffer()
 {
-    std::free(text);
+    if (mapped)
+        munmap(text, capacity * sizeof(wchar_t));
+    else
+        std::free(text);
 }
 
 void FileLoader::TextBuffer::eraseFront(size_t n)
@@ -231,15 +259,70 @@ void FileLoader::TextBuffer::eraseFront(size_t n)
 
 wchar_t* FileLoader::TextBuffer::reserveTail(size_t n)
 {
-    if (used + n > capacity) {
-        const size_t grown = std::max(capacity * 2, used + n);
+    if (used + n <= capacity)
+        return text + used;
+    size_t grown = std::max(capacity * 2, used + n);
+    if (!mapped && grown * sizeof(wchar_t) < mappedBufferBytes) {
         void* bigger = std::realloc(text, grown * sizeof(wchar_t));
         if (!bigger)
             throw std::bad_alloc();
         text = static_cast<wchar_t*>(bigger);
         capacity = grown;
+        return text + used;
     }
+    // A long field or record: the mapping grows in place or is moved by
+    // the kernel, never copied.
+    const size_t bytes = (grown * sizeof(wchar_t) + hugePageBytes - 1) & ~(hugePageBytes - 1);
+    void* bigger = MAP_FAILED;
+    if (mapped)
+        bigger = mremap(text, capacity * sizeof(wchar_t), bytes, MREMAP_MAYMOVE);
+    if (bigger == MAP_FAILED) {
+        // First mapping, or a remapping refused (as under some checkers).
+        bigger = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bigger == MAP_FAILED)
+            throw std::bad_alloc();
+        adviseHugePages(bigger, bytes);
+        if (used > 0)
+            std::memcpy(bigger, text, used * sizeof(wchar_t));
+        if (mapped)
+            munmap(text, capacity * sizeof(wchar_t));
+        else
+            std::free(text);
+        mapped = true;
+    }
+    adviseHugePages(bigger, bytes);
+    text = static_cast<wchar_t*>(bigger);
+    capacity = bytes / sizeof(wchar_t);
     return text + used;
+}
+
+void FileLoader::growFields(std::vector<wxString>& fields)
+{
+    // wxString has no move constructor, so a growing vector would copy
+    // every field, an allocation each; swapping them over costs none.
+    std::vector<wxString> bigger;
+    bigger.reserve(std::max<size_t>(16, 2 * fields.capacity()));
+    if (bigger.capacity() * sizeof(wxString) >= mappedBufferBytes)
+        adviseHugePages(bigger.data(), bigger.capacity() * sizeof(wxString));
+    bigger.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        bigger[i].swap(fields[i]);
+    fields.swap(bigger);
+}
+
+void FileLoader::reserveLargeField(wxString& field, size_t length)
+{
+    if (field.capacity() < length) {
+        wxString().swap(field);
+        field.reserve(length);
+        adviseHugePages(field.wx_str(), field.capacity() * sizeof(wchar_t));
+    }
+}
+
+void FileLoader::fillLargeField(wxString& field, const wchar_t* text, size_t length)
+{
+    reserveLargeField(field, length);
+    field.assign(text, length);
 }
 
 void FileLoader::compactBuffer()

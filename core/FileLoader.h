@@ -60,14 +60,33 @@ protected:
 
     // Appends a field to the record being read. The caller's strings are
     // reused from record to record, so a field usually costs no allocation.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void addField(std::vector<wxString>& fields, const wchar_t* text, size_t length)
     {
-        if (fieldCount < fields.size())
-            fields[fieldCount].assign(text, length);
+        if (__builtin_expect(length >= largeFieldChars, 0))
+            fillLargeField(nextField(fields), text, length);
         else
-            fields.emplace_back(text, length);
-        ++fieldCount;
+            nextField(fields).assign(text, length);
     }
+    // The string of the next field, to be filled by the caller; it holds
+    // whatever the caller's string held before.
+    wxString& nextField(std::vector<wxString>& fields)
+    {
+        if (__builtin_expect(fieldCount == fields.size(), 0)) {
+            if (fields.size() == fields.capacity())
+                growFields(fields);
+            fields.emplace_back();
+        }
+        return fields[fieldCount++];
+    }
+    // A field of this many characters is copied by fillLargeField.
+    static constexpr size_t largeFieldChars = size_t(1) << 18;
+    static void fillLargeField(wxString& field, const wchar_t* text, size_t length);
+    // Makes room for a field of at least largeFieldChars characters.
+    static void reserveLargeField(wxString& field, size_t length);
+
     // Fields added so far to the record being read.
     size_t recordFieldCount() const { return fieldCount; }
 
@@ -90,6 +109,7 @@ private:
     // Reads and decodes the next block into the text buffer; at the end of
     // the file moreData turns false, and a failure sets the error.
     void readBlock();
+    static void growFields(std::vector<wxString>& fields);
     void compactBuffer();
     size_t completeUtf8Prefix(size_t n) const;
 
@@ -110,9 +130,10 @@ private:
         void commit(size_t n) { used += n; }
 
     private:
-        wchar_t* text = nullptr;   // malloc'd: growing a large buffer remaps it instead of copying
+        wchar_t* text = nullptr;   // malloc'd, or mapped once large
         size_t used = 0;
         size_t capacity = 0;
+        bool mapped = false;
     };
 
     int64_t fileSize = 0;

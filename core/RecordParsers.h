@@ -50,13 +50,18 @@ private:
         return c == candidates[0] || c == candidates[1] || c == candidates[2];
     }
     size_t nextCandidate(const wchar_t* p, size_t i, size_t limit) const;
-    void finishField(std::vector<wxString>& fields, const wchar_t* text, size_t length, size_t consumed);
+    // Parses on inside a qualified field; the result as for parseRecord,
+    // or -1 when a field was finished and the record goes on.
+    int parseQualified(std::vector<wxString>& fields, size_t margin, bool moreDataMayFollow);
     void finishQualifiedField(std::vector<wxString>& fields, size_t end, size_t consumed);
 
     std::wstring delimiter;
     std::wstring qualifier;
     std::wstring recordSeparator;
     wchar_t candidates[3];
+    // The delimiter is one character that starts no record end, so finding
+    // it ends the field without further tests.
+    bool plainDelimiter = false;
 
     // Where the scan of the current field resumes after more text arrived,
     // so that no character is looked at twice.

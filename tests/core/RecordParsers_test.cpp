@@ -357,6 +357,39 @@ TEST(RecordParsers, RandomRecordsReadBackExactly)
     }
 }
 
+// Fields of several megabytes (the text buffer outgrows the heap and is
+// remapped, the field strings are filled by the large-field copy) and a
+// record of thousands of fields (the field list grows by swapping) come out
+// whole, and the record after them still parses.
+TEST(RecordParsers, MegabyteFieldsAndThousandsOfFieldsReadBackExactly)
+{
+    std::mt19937 rng(99);
+    std::string plain, quotedValue, quoted = "\"";
+    for (size_t i = 0; i < 3000000; ++i)
+        plain += static_cast<char>('a' + rng() % 26);
+    for (size_t i = 0; i < 2500000; ++i) {
+        const unsigned pick = rng() % 64;
+        const std::string piece = pick == 0 ? "\"" : pick == 1 ? "," : pick == 2 ? "\n" : pick == 3 ? "\xc3\xa9" : "x";
+        quotedValue += piece;
+        quoted += piece == "\"" ? "\"\"" : piece;
+    }
+    quoted += "\"";
+    Record many;
+    std::string manyLine;
+    for (int i = 0; i < 5000; ++i) {
+        many.push_back(i % 7 == 0 ? std::string() : "f" + std::to_string(i));
+        manyLine += (i ? "," : "") + many.back();
+    }
+    TempDir dir;
+    const std::string file = dir.write("large.csv", plain + "," + quoted + "\n" + manyLine + "\nlast,row\n");
+    const Outcome out = readCsv(file, "UTF-8", ",", "\"", "");
+    ASSERT_EQ(out.records.size(), 3u);
+    EXPECT_TRUE(out.records[0] == (Record{plain, quotedValue})) << "megabyte fields changed";
+    EXPECT_EQ(out.records[1], many);
+    EXPECT_EQ(out.records[2], (Record{"last", "row"}));
+    expectError(out, noError, "large fields");
+}
+
 TEST(RecordParsers, UndecodableDataLaterInTheFileStopsWithItsBlockOffset)
 {
     // The records of the good first block come out; the bad second block
