@@ -1,0 +1,137 @@
+#pragma once
+// The main window: owner of the open project. Input tree in the centre, the
+// properties grid and the database tree docked at the right, every command
+// in the menu bar, the tool bar and the two tree context menus.
+#include "core/ProjectSettings.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+#include <wx/treectrl.h>
+#include <wx/xml/xml.h>
+
+class MainWizard;
+class wxContextMenuEvent;
+class wxGrid;
+class wxMenu;
+class wxStatusBar;
+class wxToolBar;
+
+// The window's own identifiers; a menu entry and a tool of one command share
+// its identifier, handler and enabling rule.
+enum MainFrameId
+{
+    idInputTree = 1000,
+    idPropertiesGrid = 1001,
+    idNewProject = 1002,
+    idLoadProject = 1003,
+    idSaveProject = 1004,
+    idSaveProjectAs = 1005,
+    idRunImport = 1006,
+    idExit = 1007,
+    idRefresh = 1008,
+    idConnectionInformation = 1009,
+    idRunQuery = 1010,
+    idDeleteFromTable = 1011,
+    idAddPrimaryKey = 1012,
+    idClearAllMappings = 1013,
+    idMapAll = 1014,
+    idMapToDatabase = 1015,
+    idClearMapping = 1016,
+    idAddVirtualColumn = 1017,
+    idRemoveVirtualColumn = 1018,
+    idMapMasterColumns = 1019,
+    idShowDataSample = 1020,
+    idManual = 1021,
+    idAbout = 1022
+};
+
+// "Quorvane": the title of the window without a project file, and the end of
+// every project title.
+wxString getAppTitle();
+
+// The item a tree's context menu applies to: the item under the mouse when the
+// click hit its button, icon or label (which then becomes the selection),
+// otherwise the current selection.
+wxTreeItemId getContextMenuItem(wxTreeCtrl& tree, const wxContextMenuEvent& event);
+
+// Enabling rules over a tree's shape; see the command table in MainFrame.cpp.
+// The selected input item carries a node and is a column or a table with at
+// least one column of its own.
+bool selectionCanBeMapped(const wxTreeCtrl& inputTree);
+// Some level enclosing the selected table has at least one field of its own.
+bool selectionHasEnclosingFields(const wxTreeCtrl& inputTree);
+// The selected input item carries a node that is not an input field.
+bool selectionIsVirtualColumn(const wxTreeCtrl& inputTree);
+// The selected input item carries a node that is mapped.
+bool selectionIsMapped(const wxTreeCtrl& inputTree);
+// A table or column (not the root) is selected in the database tree.
+bool databaseTableSelected(const wxTreeCtrl& databaseTree);
+
+class MainFrame : public wxFrame
+{
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    // Members the loaders, the run driver, the project lifecycle and the
+    // mapping commands work on.
+    wxXmlDocument xmlDocument;
+    wxAuiManager auiManager;
+    wxTreeCtrl* inputTree = nullptr;
+    wxTreeCtrl* databaseTree = nullptr;
+    wxGrid* propertiesGrid = nullptr;
+    wxToolBar* toolBar = nullptr;
+    wxStatusBar* statusBar = nullptr;
+    MainWizard* wizard = nullptr;
+    ProjectSettings settings;
+    wxString projectPath;
+    // Whether anything is mapped; usable while anyMappingCacheValid is set.
+    // Whoever sets or clears a mapping or removes a node clears the flag.
+    bool anyMappingCache = false;
+    bool anyMappingCacheValid = false;
+    bool cellChangeGuard = false;
+    int longestNameLength = 0;
+
+    void createMenuBar();
+    void createToolBar();
+    // Appends the entries of the "&Input" / "&Database" menu; the popup form
+    // leaves out the entries that only the menu bar has.
+    void fillInputMenu(wxMenu* menu, bool popup);
+    void fillDatabaseMenu(wxMenu* menu, bool popup);
+
+    // Some node below the item is mapped; false for an absent item.
+    bool hasMapping(const wxTreeItemId& item) const;
+    // Whether anything in the input tree is mapped, from the cache while it
+    // is valid.
+    bool anythingMapped();
+
+    // Whether the command may run now: its handler is in place and its
+    // enabling rule holds. This is what the update-UI handlers set.
+    bool isCommandEnabled(int commandId);
+    // Commands whose handlers are in place; the others keep their entries
+    // and tools, disabled.
+    static bool isCommandAvailable(int commandId);
+    // The enabling rule of the command table alone.
+    bool commandRuleHolds(int commandId);
+
+    void OnInputTreeContextMenu(wxContextMenuEvent& event);
+    void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
+    void OnExit(wxCommandEvent& event);
+
+    void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
+    void OnUpdateSaveProject(wxUpdateUIEvent& event);
+    void OnUpdateRunImport(wxUpdateUIEvent& event);
+    void OnUpdateMapAll(wxUpdateUIEvent& event);
+    void OnUpdateMapToDatabase(wxUpdateUIEvent& event);
+    void OnUpdateClearMapping(wxUpdateUIEvent& event);
+    void OnUpdateRemoveVirtualColumn(wxUpdateUIEvent& event);
+    void OnUpdateMapMasterColumns(wxUpdateUIEvent& event);
+    void OnUpdateRefresh(wxUpdateUIEvent& event);
+    void OnUpdateDeleteFromTable(wxUpdateUIEvent& event);
+
+private:
+    void appendCommand(wxMenu* menu, int commandId, const wxString& label);
+    void showContextMenu(wxTreeCtrl* tree, const wxContextMenuEvent& event, bool inputMenu);
+
+    wxDECLARE_EVENT_TABLE();
+};
