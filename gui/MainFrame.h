@@ -9,7 +9,12 @@
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 
+#include <cstdint>
+
+class FileLoader;
 class MainWizard;
+class NodeData;
+class ProgressMonitor;
 class wxContextMenuEvent;
 class wxGrid;
 class wxMenu;
@@ -113,6 +118,19 @@ public:
     static bool isCommandAvailable(int commandId);
     // The enabling rule of the command table alone.
     bool commandRuleHolds(int commandId);
+
+    // Loading the input file into the input tree (and, for XML, into
+    // xmlDocument); each expects a cleared input tree.
+    NodeData* createFieldNode(const wxString& name);
+    bool loadCsvFile(const wxString& fileName);
+    bool loadFixedWidthFile(const wxString& fileName);
+    bool analyseRecordFile(FileLoader& reader, const wxString& fileName);
+    bool loadXmlFile(const wxString& fileName);
+    bool analyseXmlElement(wxXmlNode* node, const wxTreeItemId& parent, ProgressMonitor& progress,
+                           int64_t& counter);
+    wxTreeItemId addInputNode(const wxString& name, const wxString& value, const wxTreeItemId& parent,
+                              bool attribute, NodeData*& node);
+    void addElementTextColumns(const wxTreeItemId& item);
 
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
