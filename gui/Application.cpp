@@ -2,12 +2,14 @@
 
 #include "core/Charset.h"
 #include "core/Config.h"
+#include "core/DatabaseSession.h"
 #include "core/PrintableHtmlWindow.h"
 #include "gui/MainFrame.h"
 
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -103,7 +105,13 @@ bool Application::OnInit()
 
 int Application::OnRun()
 {
-    return runLoopSurvivingExceptions([this] { return wxApp::OnRun(); });
+    return runLoopSurvivingExceptions([this] {
+        // The round that failed may also have closed the last window; a loop
+        // entered without one would never end.
+        if (wxTopLevelWindows.empty())
+            return 0;
+        return wxApp::OnRun();
+    });
 }
 
 bool Application::OnExceptionInMainLoop()
@@ -122,6 +130,7 @@ int Application::OnExit()
     // These hold toolkit and database handles: gone before the toolkit and
     // the client library shut down.
     releaseHtmlPrinter();
+    releaseDatabaseSession();
     releaseConfig();
     return wxApp::OnExit();
 }
