@@ -139,7 +139,7 @@ bool analyseRecordInput(FileLoader& reader, const wxString& fileName, bool hasCo
         }
         for (size_t i = 0; i < fields.size(); ++i)
             columns[i]->addSample(fields[i]);
-        if (!progress->update(reader.getPosition()))
+        if (progress->isDue() && !progress->update(reader.getPosition()))
             return false;
     } while (reader.getRecord(fields));
 

@@ -60,6 +60,11 @@ bool ProgressDialogMonitor::update(int64_t value, const wxString& message)
     return !cancelled;
 }
 
+bool ProgressDialogMonitor::isDue() const
+{
+    return cancelled || std::chrono::steady_clock::now() - lastRedraw >= redrawInterval;
+}
+
 ProgressFactory progressDialogFactory()
 {
     return [](const wxString& title, const wxString& message, int64_t maximum) {

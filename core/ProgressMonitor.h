@@ -19,6 +19,10 @@ public:
     // A check point at value (0 .. the maximum given at opening). A non-empty
     // message replaces the shown one. False once the user asked to cancel.
     virtual bool update(int64_t value, const wxString& message = wxString()) = 0;
+    // Whether an update now would be looked at; a caller whose value costs
+    // something to find (a system call) asks first and skips the check point
+    // when it would not.
+    virtual bool isDue() const { return true; }
 };
 
 // Opens a monitor with a title, a first message and a maximum.
@@ -44,6 +48,7 @@ public:
     ~ProgressDialogMonitor() override;
 
     bool update(int64_t value, const wxString& message = wxString()) override;
+    bool isDue() const override;
 
     wxProgressDialog* getDialog() const { return dialog.get(); }
 
