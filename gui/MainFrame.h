@@ -9,9 +9,13 @@
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 
+#include <cstdint>
 #include <list>
 
+class FileLoader;
 class MainWizard;
+class NodeData;
+class ProgressMonitor;
 class TableColumn;
 class wxContextMenuEvent;
 class wxGrid;
@@ -142,6 +146,19 @@ public:
     // that the database tree no longer has and lists them; rebuilds the grid.
     wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
     void fillPropertiesGrid();
+
+    // Loading the input file into the input tree (and, for XML, into
+    // xmlDocument); each expects a cleared input tree.
+    NodeData* createFieldNode(const wxString& name);
+    bool loadCsvFile(const wxString& fileName);
+    bool loadFixedWidthFile(const wxString& fileName);
+    bool analyseRecordFile(FileLoader& reader, const wxString& fileName);
+    bool loadXmlFile(const wxString& fileName);
+    bool analyseXmlElement(wxXmlNode* node, const wxTreeItemId& parent, ProgressMonitor& progress,
+                           int64_t& counter);
+    wxTreeItemId addInputNode(const wxString& name, const wxString& value, const wxTreeItemId& parent,
+                              bool attribute, NodeData*& node);
+    void addElementTextColumns(const wxTreeItemId& item);
 
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <cstring>
+#include <string>
+
+#include <wx/xml/xml.h>
+
+#include "core/InputAnalysis.h"
+#include "core/ProgressMonitor.h"
+#include "core/XmlAnalysis.h"
+
+namespace {
+
+TEST(ColumnNamer, NumbersRepeatsOfEveryKindOfName)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> headings;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"stripped duplicates", {"id", " name", " id", "id"}, {"id", "name", "id #2", "id #3"}},
+        {"blank takes its position", {"a", "  ", "b"}, {"a", "Column2", "b"}},
+        {"made-up name met by a heading", {"", "Column1"}, {"Column1", "Column1 #2"}},
+        {"heading that looks numbered", {"x #2", "x", "x"}, {"x #2", "x", "x #3"}},
+        {"names are case-sensitive", {"ID", "id"}, {"ID", "id"}},
+        {"mark before the first heading", {"\xEF\xBB\xBFid", "b"}, {"id", "b"}},
+    };
+    for (const Case& c : cases) {
+        ColumnNamer namer;
+        for (size_t i = 0; i < c.headings.size(); ++i)
+            EXPECT_EQ(namer.headingName(wxString::FromUTF8(c.headings[i]), int(i + 1), true),
+                      wxString::FromUTF8(c.expected[i]))
+                << c.what << ", position " << i + 1;
+    }
+}
+
+TEST(ColumnNamer, WithoutNameLineFieldsAreIgnored)
+{
+    ColumnNamer namer;
+    EXPECT_EQ(namer.headingName("id", 1, false), "Column1");
+    EXPECT_EQ(namer.headingName("id", 2, false), "Column2");
+}
+
+TEST(ColumnNamer, AddedColumnsGoThroughTheSameRule)
+{
+    ColumnNamer namer;
+    namer.headingName("Column3", 1, true);
+    namer.headingName("Column3 #2", 2, true);
+    EXPECT_EQ(namer.addedName(3), "Column3 #3");
+    EXPECT_EQ(namer.addedName(4), "Column4");
+}
+
+TEST(ColumnNamer, ManyEqualHeadingsStayDistinct)
+{
+    ColumnNamer namer;
+    std::set<wxString> seen;
+    for (int i = 1; i <= 5000; ++i)
+        EXPECT_TRUE(seen.insert(namer.headingName("x", i, true)).second);
+    EXPECT_TRUE(seen.count("x #5000"));
+}
+
+TEST(ProgressScale, FitsAnyFileSizeIntoTheDialogsRange)
+{
+    EXPECT_EQ(progressRange(1000), 1000);
+    EXPECT_EQ(progressRange(0), 1);
+    EXPECT_EQ(progressRange(INT_MAX), INT_MAX);
+    const int64_t big = int64_t(3) << 30;   // 3 GiB: negative as an int
+    const int range = progressRange(big);
+    EXPECT_GT(range, 0);
+    EXPECT_EQ(scaleProgress(big / 2, big), range / 2);
+    EXPECT_EQ(scaleProgress(big, big), range);
+    EXPECT_EQ(scaleProgress(big + 5, big), range);   // never past the maximum
+    EXPECT_EQ(scaleProgress(-1, big), 0);
+    EXPECT_EQ(scaleProgress(500, 1000), 500);
+    EXPECT_EQ(scaleProgress(2000, 1000), 1000);
+}
+
+TEST(StartTags, CountsEveryLessThanNotFollowedBySlash)
+{
+    const struct
+    {
+        const char* text;
+        int64_t count;
+    } cases[] = {
+        {"<a><b/></a>", 2},
+        {"<?xml version='1.0'?><!-- c --><a>x</a>", 3},
+        {"text only", 0},
+        {"<a></a><", 2},   // a '<' ending the block counts
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countStartTags(c.text, std::strlen(c.text)), c.count) << c.text;
+}
+
+int depthAfter(const std::string& text, size_t chunk = 0)
+{
+    XmlNestingScanner scanner(100000);
+    if (chunk == 0)
+        chunk = text.size();
+    for (size_t i = 0; i < text.size(); i += chunk)
+        scanner.scan(text.data() + i, std::min(chunk, text.size() - i));
+    return scanner.getDepth();
+}
+
+TEST(NestingScanner, FollowsElementsAndSkipsEverythingElse)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int depth;
+    } cases[] = {
+        {"open", "<a><b>", 2},
+        {"closed", "<a><b></b></a>", 0},
+        {"empty element", "<a><b/><c x='1'/>", 1},
+        {"slash and > in a value", "<a x='/>' y=\"a/b>\">", 1},
+        {"comment with tags", "<a><!-- <b> <c> -->", 1},
+        {"processing instruction", "<?xml version=\"1.0\"?><a><?p <x> ?>", 1},
+        {"CDATA with tags", "<a><![CDATA[<b><c>]]>", 1},
+        {"doctype with subset", "<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ENTITY e \"<x>\">]><a>", 1},
+        {"text with >", "<a>1 > 0</a>", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(depthAfter(c.text), c.depth) << c.what;
+        EXPECT_EQ(depthAfter(c.text, 1), c.depth) << c.what << ", byte by byte";
+    }
+}
+
+TEST(NestingScanner, StopsBeyondTheLimit)
+{
+    XmlNestingScanner scanner(3);
+    EXPECT_TRUE(scanner.scan("<a><b><c>", 9));
+    EXPECT_TRUE(scanner.scan("</c><c/>", 8));
+    EXPECT_TRUE(scanner.scan("<d>", 3));   // back at 3
+    EXPECT_FALSE(scanner.scan("<e>", 3));
+}
+
+TEST(XmlDocumentClearing, FreesADeepDocumentWithoutRecursion)
+{
+    // Deep enough that the toolkit's recursive delete would overflow the stack.
+    wxXmlDocument document;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "a");
+    document.SetRoot(root);
+    wxXmlNode* last = root;
+    for (int i = 0; i < 1000000; ++i)
+        last = new wxXmlNode(last, wxXML_ELEMENT_NODE, "a");
+    clearXmlDocument(document);
+    EXPECT_EQ(document.GetRoot(), nullptr);
+    EXPECT_FALSE(document.IsOk());
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The main window's loaders: the project settings reach the readers and the
+// analysis, and the results land in the window's own tree and document.
+#include "InputTestSupport.h"
+
+#include "core/Errors.h"
+#include "gui/MainFrame.h"
+
+namespace {
+
+class InputLoadingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new MainFrame();
+        const char* values[][2] = {
+            {"empty_as_null", "1"}, {"trim", "0"}, {"date", "%d.%m.%Y"}, {"time", "%H:%M"},
+            {"tstmp", "%Y-%m-%d %H:%M"}, {"decsep", ","}, {"file_charset", "UTF-8"},
+            {"formatCSV", "1"}, {"firstlinecolnames", "1"}, {"flat_colnames_first_line", "0"},
+            {"qualnone", "0"}, {"qualdbl", "1"}, {"record_separator", "LF"},
+            {"delimtab", "0"}, {"delimcomma", "1"}, {"fixed_record_lenght", "0"}, {"flat_rec_len", "0"},
+            {"first_record_offset", "0"}, {"marker_1", "2"},
+        };
+        for (const auto& v : values)
+            frame->settings.set(v[0], v[1]);
+        resetInconsistentLinesWarning();
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    static wxString dataFile(const char* name) { return wxString(QV_TEST_DATA_DIR) + "/input/" + name; }
+    wxTreeItemId firstChild(const wxTreeItemId& item)
+    {
+        wxTreeItemIdValue cookie;
+        return frame->inputTree->GetFirstChild(item, cookie);
+    }
+
+    MainFrame* frame = nullptr;
+};
+
+TEST_F(InputLoadingTest, FieldNodesTakeTheProjectsDefaults)
+{
+    std::unique_ptr<NodeData> node(frame->createFieldNode("n"));
+    EXPECT_EQ(node->name, "n");
+    EXPECT_TRUE(node->treatEmptyAsNull);
+    EXPECT_FALSE(node->trim);
+    EXPECT_EQ(node->dateFormat, "%d.%m.%Y");
+    EXPECT_EQ(node->timeFormat, "%H:%M");
+    EXPECT_EQ(node->timestampFormat, "%Y-%m-%d %H:%M");
+    EXPECT_EQ(node->decimalSeparator, ",");
+
+    ProjectSettings empty;
+    std::swap(frame->settings, empty);
+    EXPECT_THROW(delete frame->createFieldNode("n"), TovError);
+}
+
+TEST_F(InputLoadingTest, DelimitedFileFromTheSettings)
+{
+    bool ok = false;
+    EXPECT_NO_DIALOG(ok = frame->loadCsvFile(dataFile("customers.csv")));
+    ASSERT_TRUE(ok);
+    wxTreeCtrl* tree = frame->inputTree;
+    const wxTreeItemId table = firstChild(tree->GetRootItem());
+    EXPECT_EQ(tree->GetItemText(table), "customers");
+    EXPECT_EQ(tree->GetChildrenCount(table), 4u);
+    EXPECT_EQ(tree->GetItemText(firstChild(table)), "id");
+    EXPECT_TRUE(dynamic_cast<NodeData*>(tree->GetItemData(firstChild(table)))->treatEmptyAsNull);
+    EXPECT_EQ(frame->longestNameLength, 6);
+}
+
+TEST_F(InputLoadingTest, FixedWidthFileFromTheSettings)
+{
+    frame->settings.set("formatCSV", "0");
+    bool ok = false;
+    EXPECT_NO_DIALOG(ok = frame->loadFixedWidthFile(dataFile("fixed.txt")));
+    ASSERT_TRUE(ok);
+    wxTreeCtrl* tree = frame->inputTree;
+    const wxTreeItemId table = firstChild(tree->GetRootItem());
+    ASSERT_EQ(tree->GetChildrenCount(table), 2u);   // cut at the marker
+    auto* second = dynamic_cast<NodeData*>(tree->GetItemData(tree->GetLastChild(table)));
+    EXPECT_EQ(tree->GetItemText(tree->GetLastChild(table)), "Column2");
+    EXPECT_EQ(second->records, 3);   // no name line: every line is data
+}
+
+TEST_F(InputLoadingTest, XmlFileIntoTheWindowsDocumentAndTree)
+{
+    frame->longestNameLength = 99;
+    bool ok = false;
+    EXPECT_NO_DIALOG(ok = frame->loadXmlFile(dataFile("orders.xml")));
+    ASSERT_TRUE(ok);
+    ASSERT_NE(frame->xmlDocument.GetRoot(), nullptr);
+    EXPECT_EQ(frame->xmlDocument.GetRoot()->GetName(), "orders");
+    EXPECT_EQ(frame->inputTree->GetItemText(firstChild(frame->inputTree->GetRootItem())), "orders");
+    EXPECT_EQ(frame->longestNameLength, 8);
+
+    // The members work one step at a time too.
+    NodeData* found = nullptr;
+    const wxTreeItemId orders = firstChild(frame->inputTree->GetRootItem());
+    const wxTreeItemId added = frame->addInputNode("a-much-longer-name", "v", orders, true, found);
+    EXPECT_TRUE(found->xmlProperty);
+    EXPECT_EQ(frame->inputTree->GetItemText(added), "a-much-longer-name");
+    EXPECT_EQ(frame->longestNameLength, 18);
+}
+
+} // namespace
