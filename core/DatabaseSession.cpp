@@ -1,0 +1,208 @@
+#include "core/DatabaseSession.h"
+#include "core/Errors.h"
+
+#include <wx/intl.h>
+#include <wx/module.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<DatabaseSession>& sessionInstance()
+{
+    static std::unique_ptr<DatabaseSession> instance;
+    return instance;
+}
+
+// Releases the session when the toolkit shuts down, should the application
+// not have done so already: the client library must not see its handles
+// released by static destruction.
+class DatabaseSessionModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { releaseDatabaseSession(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(DatabaseSessionModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(DatabaseSessionModule, wxModule);
+
+// The password only lives as long as the factory call needs it.
+struct WipedString
+{
+    std::string text;
+    ~WipedString()
+    {
+        if (!text.empty())
+            explicit_bzero(&text[0], text.size());
+    }
+};
+
+IBPP::Transaction newTransaction(const IBPP::Database& db)
+{
+    return IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrWait);
+}
+
+} // namespace
+
+void rollbackQuietly(const IBPP::Transaction& transaction) noexcept
+{
+    try {
+        if (transaction && transaction->Started())
+            transaction->Rollback();
+    } catch (...) {
+        // a lost connection: the kit drops the handle anyway
+    }
+}
+
+DatabaseSession::DatabaseSession() = default;
+
+DatabaseSession::~DatabaseSession()
+{
+    // Nothing is committed behind the user's back, and nothing stays open.
+    rollbackQuietly(transaction);
+    transaction.clear();
+    currentDatabase.clear();
+    candidateDatabase.clear();
+}
+
+bool DatabaseSession::connect(const wxString& server, const wxString& databasePath,
+                              const wxString& user, const wxString& password,
+                              const wxString& charset)
+{
+    candidateServerVersion = _("Unable to retrieve");
+    candidateDatabaseCharset = _("Unknown");
+    bool connected = false;
+    IBPP::Transaction tr;
+    try {
+        const std::string serverText = wxToStd(server);
+        const std::string userText = wxToStd(user);
+        WipedString passwordText{ wxToStd(password) };
+        candidateDatabase = IBPP::DatabaseFactory(serverText, wxToStd(databasePath), userText,
+                                                  passwordText.text, "", wxToStd(charset), "");
+        candidateDatabase->Connect();
+        // Built apart from the current converter: the wizard may still
+        // abandon this connection.
+        candidateConverter.setCharset(charset);
+        connected = true;
+
+        {
+            IBPP::Service service = IBPP::ServiceFactory(serverText, userText, passwordText.text);
+            service->Connect();
+            std::string version;
+            service->GetVersion(version);
+            candidateServerVersion = stdToWx(version);
+        }
+
+        tr = newTransaction(candidateDatabase);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(candidateDatabase, tr);
+        st->Prepare("select rdb$character_set_name from rdb$database");
+        st->Execute();
+        if (st->Fetch()) {
+            std::string name;
+            // Blank-padded; NULL keeps "Unknown".
+            if (!st->Get(1, name))
+                candidateDatabaseCharset = stdToWx(name).Trim(true).Trim(false);
+        }
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception& e) {
+        rollbackQuietly(tr);
+        if (connected)
+            return true;
+        showDatabaseErrorBox(e);
+        return false;
+    }
+}
+
+void DatabaseSession::acceptCandidate()
+{
+    currentDatabase = candidateDatabase;
+    serverVersion = candidateServerVersion;
+    databaseCharset = candidateDatabaseCharset;
+    charsetConverter.setCharset(candidateConverter.getCharset());
+}
+
+bool DatabaseSession::reconnect()
+{
+    try {
+        if (currentDatabase->Connected()) {
+            // An open transaction would block the detach.
+            rollbackQuietly(transaction);
+            currentDatabase->Disconnect();
+        }
+        currentDatabase->Connect();
+        return true;
+    } catch (const IBPP::Exception& e) {
+        showDatabaseErrorBox(e);
+        return false;
+    }
+}
+
+void DatabaseSession::startTransaction()
+{
+    // A transaction that a failed action left uncommitted ends here rather
+    // than holding its locks until the session goes.
+    rollbackQuietly(transaction);
+    transaction = newTransaction(currentDatabase);
+    transaction->Start();
+}
+
+void DatabaseSession::commit()
+{
+    transaction->Commit();
+}
+
+void DatabaseSession::rollback()
+{
+    transaction->Rollback();
+}
+
+IBPP::Statement DatabaseSession::createStatement()
+{
+    return IBPP::StatementFactory(currentDatabase, transaction);
+}
+
+bool DatabaseSession::executeSql(const wxString& sql)
+{
+    IBPP::Transaction tr;
+    try {
+        std::string text;
+        if (!wxToStdChecked(sql, text, charsetConverter))
+            throw IBPP::LogicException(
+                wxToStd(wxString::Format(_("The statement contains characters that the "
+                                           "connection character set %s cannot hold."),
+                                         charsetConverter.getCharset())));
+        tr = newTransaction(currentDatabase);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(currentDatabase, tr);
+        st->Prepare(text);
+        st->Execute();
+        tr->Commit();
+        return true;
+    } catch (const IBPP::Exception& e) {
+        // A failed DDL statement left open would hold its metadata locks and
+        // make the next DDL statement wait for ever.
+        rollbackQuietly(tr);
+        showDatabaseErrorBox(e);
+        return false;
+    }
+}
+
+DatabaseSession& getDatabaseSession()
+{
+    std::unique_ptr<DatabaseSession>& instance = sessionInstance();
+    if (!instance)
+        instance = std::make_unique<DatabaseSession>();
+    return *instance;
+}
+
+void releaseDatabaseSession()
+{
+    sessionInstance().reset();
+}

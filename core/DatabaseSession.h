@@ -1,0 +1,100 @@
+#pragma once
+// The one process-wide database connection holder. Every window and run
+// reaches Firebird through it.
+//
+//   DatabaseSession& s = getDatabaseSession();
+//   if (s.connect(server, path, user, password, "UTF8"))   // the candidate
+//       s.acceptCandidate();                              // now current
+//   s.startTransaction();
+//   IBPP::Statement st = s.createStatement();
+//   st->Prepare(wxToStd(sql, s.getCharsetConverter()));
+//   ...
+//   s.commit();
+//
+// The wizard tests a candidate connection; it becomes the current one only
+// through acceptCandidate, together with its character set, so an abandoned
+// test never changes how the open project's text is encoded.
+
+#include "core/Charset.h"
+#include "ibpp/ibpp.h"
+
+#include <wx/string.h>
+
+#include <list>
+
+class TableColumn;
+
+class DatabaseSession
+{
+public:
+    DatabaseSession();
+    ~DatabaseSession();
+    DatabaseSession(const DatabaseSession&) = delete;
+    DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+    // Opens and tests the candidate connection (server empty: the embedded
+    // engine). False after a failed connection, which it has shown in the
+    // "Database error" box. A server that refuses the service manager or the
+    // character-set query still gives true.
+    bool connect(const wxString& server, const wxString& databasePath, const wxString& user,
+                 const wxString& password, const wxString& charset);
+    // Makes the candidate connection, its character set and texts current.
+    void acceptCandidate();
+    // Disconnects the current connection (rolling back the session
+    // transaction) and connects it again; false after a shown failure.
+    bool reconnect();
+
+    // The session transaction of runs and comparer actions. Starting one
+    // rolls back the one it replaces. Failures reach the caller.
+    void startTransaction();
+    void commit();
+    void rollback();
+    // A statement on the current connection and the session transaction.
+    IBPP::Statement createStatement();
+
+    // Runs one statement in a transaction of its own, committed on success;
+    // on failure it is rolled back, shown, and false returned.
+    bool executeSql(const wxString& sql);
+
+    // Appends every column of every user table of the current connection to
+    // `list`, sorted (see core/TableMetadata.h). On failure (shown) nothing
+    // is appended and false returned.
+    bool loadTableColumns(std::list<TableColumn>& list);
+
+    wxString getServerVersion() const { return serverVersion; }
+    wxString getDatabaseCharset() const { return databaseCharset; }
+    // The converter of the current connection's character set.
+    CharsetConverter& getCharsetConverter() { return charsetConverter; }
+
+    // The current connection and the session transaction (empty handles
+    // until acceptCandidate and startTransaction).
+    IBPP::Database getDatabase() const { return currentDatabase; }
+    IBPP::Transaction getTransaction() const { return transaction; }
+
+    // What the last connect found, before it is accepted.
+    wxString getCandidateServerVersion() const { return candidateServerVersion; }
+    wxString getCandidateDatabaseCharset() const { return candidateDatabaseCharset; }
+    const CharsetConverter& getCandidateCharsetConverter() const { return candidateConverter; }
+
+private:
+    IBPP::Database currentDatabase;
+    IBPP::Database candidateDatabase;
+    IBPP::Transaction transaction;
+    CharsetConverter charsetConverter;
+    CharsetConverter candidateConverter;
+    wxString serverVersion;
+    wxString candidateServerVersion;
+    wxString databaseCharset;
+    wxString candidateDatabaseCharset;
+};
+
+// The process-wide session, created on first use.
+DatabaseSession& getDatabaseSession();
+// Rolls back what the session left open and releases its connections. The
+// application calls it on exit, before the toolkit and the client library
+// shut down; a later getDatabaseSession() starts an empty session.
+void releaseDatabaseSession();
+
+// Rolls a transaction back when it is still active, ignoring failures: for
+// clean-up paths where an error is already being reported.
+void rollbackQuietly(const IBPP::Transaction& transaction) noexcept;
