@@ -522,3 +522,17 @@ TEST(ResultColumnsStatementRow, FailedReadAppendsNothing)
     EXPECT_EQ(rows.getRowCount(), 0);
     EXPECT_EQ(rows.getStatusCount(RowStatus::NotInInput), 0);
 }
+
+TEST(ResultColumnsSetup, ClearDropsColumnsButKeepsTheColumnNodes)
+{
+    TempDatabase t;
+    t.exec("create table P (A integer)");
+    Session s(t);
+    s.st->Prepare("select A from P");
+    NodeData a("a", false, false, "", "", "", ".");
+    DataGridRows rows;
+    rows.setupColumns(s.st, { &a });
+    rows.clear();
+    EXPECT_EQ(rows.getColumnCount(), 0);
+    EXPECT_EQ(rows.getColumnNodes(), std::vector<NodeData*>{ &a });
+}

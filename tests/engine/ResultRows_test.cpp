@@ -198,7 +198,7 @@ TEST(DataGridRows, LimitRowsCapsTheReportedCountAt100)
     }
 }
 
-TEST(DataGridRows, ClearKeepsColumnNodesAndRestartsNumbering)
+TEST(DataGridRows, ClearRestartsNumberingAndCounters)
 {
     DataGridRows rows;
     rows.appendRow(row(RowStatus::New));
