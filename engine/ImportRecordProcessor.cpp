@@ -40,12 +40,6 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
                                 int parameter, wxString& typeName)
 {
     const IBPP::SDT type = statement->ParameterType(parameter);
-    if (type == IBPP::sdArray)
-        throw StopImportException(_("Array datatype not supported"));
-    if (type == IBPP::sdUnknown)
-        throw StopImportException(wxString::Format(
-            _("Datatype not supported: column %s has a type that cannot be imported"),
-            node->getDbName()));
     const int scale = statement->ParameterScale(parameter);
 
     if (node->trim || type == IBPP::sdBlob)
@@ -54,6 +48,12 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
         statement->SetNull(parameter);
         return true;
     }
+    if (type == IBPP::sdArray)
+        throw StopImportException(_("Array datatype not supported"));
+    if (type == IBPP::sdUnknown)
+        throw StopImportException(wxString::Format(
+            _("Datatype not supported: column %s has a type that cannot be imported"),
+            node->getDbName()));
 
     typeName = parameterTypeName(type, scale);
     // Numbers read the node's decimal separator as '.'.
