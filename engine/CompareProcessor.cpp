@@ -281,31 +281,6 @@ wxString convertMessage(const wxString& typeName)
     return wxString::Format(_("Cannot convert value to target datatype: %s."), typeName);
 }
 
-// The toolkit's progress dialog in its pulsing form (its range is unknown),
-// redrawn at most every progressRedrawIntervalMs.
-class DialogScanProgress : public CompareRecordProcessor::ScanProgress
-{
-public:
-    explicit DialogScanProgress(wxWindow* parent)
-        : dialog(_("Finding missing records"), _("Reading all records from database table to find "), 100,
-                 parent, wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME)
-    {
-    }
-
-    bool pulse(const wxString& message) override
-    {
-        const int64_t now = wxGetLocalTimeMillis().GetValue();
-        if (lastRedrawMs >= 0 && now - lastRedrawMs < progressRedrawIntervalMs)
-            return true;
-        lastRedrawMs = now;
-        return dialog.Pulse(message);
-    }
-
-private:
-    wxProgressDialog dialog;
-    int64_t lastRedrawMs = -1;
-};
-
 } // namespace
 
 // ---- statements ----
@@ -704,10 +679,7 @@ void CompareRecordProcessor::findMissing(wxWindow* parent)
 {
     if (!selectAll)
         return;
-    // While the run's own dialog is up it disables the main window; the
-    // scan's dialog then goes over the run's, not behind it.
-    wxWindow* owner = parent && parent->IsEnabled() ? parent : recordPromptParent();
-    DialogScanProgress progress(owner);
+    MissingRowsDialog progress(parent);
     findMissing(progress);
 }
 
@@ -727,4 +699,36 @@ void CompareRecordProcessor::findMissing(ScanProgress& progress)
         if (!keyIndex.contains(keyScratch))
             results->appendStatementRow(selectAll, converter, RowStatus::NotInInput);
     }
+}
+
+// ---- the scan's window ----
+
+namespace {
+
+// While the run's own dialog is up it disables the main window; the scan's
+// dialog then goes over the run's, not behind it.
+wxWindow* scanDialogParent(wxWindow* parent)
+{
+    return parent && parent->IsEnabled() ? parent : recordPromptParent();
+}
+
+} // namespace
+
+MissingRowsDialog::MissingRowsDialog(wxWindow* parent)
+    : dialog(std::make_unique<wxProgressDialog>(
+          _("Finding missing records"), _("Reading all records from database table to find "), 100,
+          scanDialogParent(parent), wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME))
+{
+}
+
+MissingRowsDialog::~MissingRowsDialog() = default;
+
+bool MissingRowsDialog::pulse(const wxString& message)
+{
+    const int64_t now = wxGetLocalTimeMillis().GetValue();
+    if (lastRedrawMs >= 0 && now - lastRedrawMs < progressRedrawIntervalMs)
+        return true;
+    lastRedrawMs = now;
+    // Pulse, never Update(-1): the range is unknown.
+    return dialog->Pulse(message);
 }

@@ -16,6 +16,7 @@
 
 class NodeData;
 class RecordValues;
+class wxProgressDialog;
 class wxWindow;
 
 class RecordProcessor
@@ -204,6 +205,22 @@ private:
     // selectByKey stands on the row found for the record being handled.
     bool rowFetched = false;
     std::string keyScratch;
+};
+
+// The scan's window: the toolkit's progress dialog in its pulsing form (the
+// row count is unknown), redrawn at most every few tens of milliseconds.
+// While the run's own dialog disables parent, it goes over that dialog.
+class MissingRowsDialog : public CompareRecordProcessor::ScanProgress
+{
+public:
+    explicit MissingRowsDialog(wxWindow* parent);
+    ~MissingRowsDialog() override;
+    bool pulse(const wxString& message) override;
+    wxProgressDialog& getDialog() { return *dialog; }
+
+private:
+    std::unique_ptr<wxProgressDialog> dialog;
+    int64_t lastRedrawMs = -1;
 };
 
 // Makes one processor per mapped table node of a run.
