@@ -17,6 +17,7 @@
 #include <wx/progdlg.h>
 #include <wx/time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -55,6 +56,47 @@ bool normaliseInput(const CompareRecordProcessor::ColumnType& column, const Node
     if (node->trim || !column.textual())
         text.Trim(true).Trim(false);
     return !(text.empty() && (node->treatEmptyAsNull || !column.textual()));
+}
+
+// The text as a number reads it: the node's decimal separator becomes '.'.
+// Most nodes keep '.', so that case costs no conversion.
+wxString numericText(const wxString& text, const NodeData* node)
+{
+    const wxString& separator = node->decimalSeparator;
+    if (separator.empty() || (separator.length() == 1 && separator[0] == L'.'))
+        return text;
+    return numberText(text, node);
+}
+
+// The kit's exact text of a scaled number ("-12.50") as the scaled integer.
+bool scaledFromKitText(const std::string& text, int scale, int64_t& value)
+{
+    int64_t result = 0;
+    int places = -1;
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++at;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && places < 0) {
+            places = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        if (__builtin_mul_overflow(result, 10, &result) || __builtin_add_overflow(result, c - '0', &result))
+            return false;
+        if (places >= 0)
+            ++places;
+    }
+    for (; places < scale; ++places)
+        if (__builtin_mul_overflow(result, 10, &result))
+            return false;
+    if (places > scale)
+        return false;
+    value = negative ? -result : result;
+    return true;
 }
 
 void stripTrailingBlanks(std::string& bytes)
@@ -100,7 +142,7 @@ void appendDatabasePart(std::string& key, const CompareRecordProcessor::ColumnTy
         std::string text;
         int64_t scaled = 0;
         statement->Get(c, text);
-        if (parseScaledText(stdToWx(text), column.scale, scaled))
+        if (scaledFromKitText(text, column.scale, scaled))
             appendNumberPart(key, scaled);
         else
             MapIndex::appendPart(key, text);
@@ -185,7 +227,7 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
     }
     if (isScaled(column)) {
         int64_t value = 0;
-        if (parseScaledText(numberText(text, node), column.scale, value)) {
+        if (parseScaledText(numericText(text, node), column.scale, value)) {
             appendNumberPart(key, value);
             return;
         }
@@ -204,7 +246,7 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         case IBPP::sdSmallint:
         case IBPP::sdInteger: {
             int32_t value = 0;
-            if (parseInt32Text(numberText(text, node), value)) {
+            if (parseInt32Text(numericText(text, node), value)) {
                 appendNumberPart(key, int64_t(value));
                 return;
             }
@@ -212,7 +254,7 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         }
         case IBPP::sdLargeint: {
             int64_t value = 0;
-            if (parseInt64Text(numberText(text, node), value)) {
+            if (parseInt64Text(numericText(text, node), value)) {
                 appendNumberPart(key, value);
                 return;
             }
@@ -220,7 +262,7 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         }
         case IBPP::sdFloat: {
             float value = 0;
-            if (parseFloatText(numberText(text, node), value)) {
+            if (parseFloatText(numericText(text, node), value)) {
                 appendNumberPart(key, value);
                 return;
             }
@@ -228,7 +270,7 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         }
         case IBPP::sdDouble: {
             double value = 0;
-            if (parseDoubleText(numberText(text, node), value)) {
+            if (parseDoubleText(numericText(text, node), value)) {
                 appendNumberPart(key, value);
                 return;
             }
@@ -274,6 +316,13 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
     // match no table row.
     const wxScopedCharBuffer utf8 = text.utf8_str();
     MapIndex::appendPart(key, "\x01" + std::string(utf8.data(), utf8.length()));
+}
+
+// A text that does not convert: the type is named for the prompt.
+bool failed(wxString& typeName, const wchar_t* name)
+{
+    typeName = name;
+    return false;
 }
 
 wxString convertMessage(const wxString& typeName)
@@ -345,6 +394,49 @@ void CompareRecordProcessor::prepare(const wxString& name)
     }
     std::vector<NodeData*> nodes(columns);
     results->setupColumns(selectByKey, nodes);
+    keyIsUnique = findUniqueKeyIndex();
+}
+
+bool CompareRecordProcessor::findUniqueKeyIndex()
+{
+    // A question of speed only: when it cannot be answered, every record
+    // looks for a second row.
+    try {
+        DatabaseSession& session = getDatabaseSession();
+        const CharsetConverter& converter = session.getCharsetConverter();
+        std::string table;
+        if (!wxToStdChecked(tableName, table, converter))
+            return false;
+        IBPP::Statement st = session.createStatement();
+        st->Prepare("select i.RDB$INDEX_NAME, s.RDB$FIELD_NAME from RDB$INDICES i "
+                    "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                    "where i.RDB$RELATION_NAME = ? and i.RDB$UNIQUE_FLAG = 1 "
+                    "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 and i.RDB$EXPRESSION_BLR is null "
+                    "order by 1");
+        st->Set(1, table);
+        st->Execute();
+        std::string index, field, current;
+        bool covered = false;
+        while (st->Fetch()) {
+            st->Get(1, index);
+            st->Get(2, field);
+            stripTrailingBlanks(index);
+            stripTrailingBlanks(field);
+            if (index != current) {
+                if (covered)
+                    return true;
+                current = index;
+                covered = true;
+            }
+            const wxString name = stdToWx(field, converter);
+            covered = covered && std::any_of(keyColumns.begin(), keyColumns.end(), [&](int c) {
+                          return columns[size_t(c) - 1]->getDbName() == name;
+                      });
+        }
+        return covered;
+    } catch (const IBPP::Exception&) {
+        return false;
+    }
 }
 
 // ---- one record ----
@@ -399,13 +491,13 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
     if (isScaled(t)) {
         // Exactly, as scaled integers; the input is rounded to the column's
         // places as the import stores it.
-        typeName = "DOUBLE";
+        const wchar_t* name = L"DOUBLE";
         int64_t input = 0, stored = 0;
-        if (!parseScaledText(numberText(text, node), t.scale, input))
-            return false;
+        if (!parseScaledText(numericText(text, node), t.scale, input))
+            return failed(typeName, name);
         std::string dbText;
         selectByKey->Get(column, dbText);
-        if (!parseScaledText(stdToWx(dbText), t.scale, stored))
+        if (!scaledFromKitText(dbText, t.scale, stored))
             throw std::runtime_error("unreadable number in column: " + dbText);
         equal = input == stored;
         return true;
@@ -418,7 +510,6 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         throw StopImportException(wxString::Format(
             _("Datatype not supported: column %s has a type that cannot be compared"), node->getDbName()));
     case IBPP::sdBlob: {
-        typeName = "BLOB";
         // Encoded as the import writes blob text.
         std::string input;
         if (!wxToStdChecked(text, input, getDatabaseSession().getCharsetConverter())) {
@@ -433,28 +524,28 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
     case IBPP::sdDate: {
-        typeName = "DATE";
+        const wchar_t* name = L"DATE";
         IBPP::Date input, stored;
         if (!parseDateText(text, node->dateFormat, input))
-            return false;
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdTime: {
-        typeName = "TIME";
+        const wchar_t* name = L"TIME";
         IBPP::Time input, stored;
         if (!parseTimeText(text, node->timeFormat, input))
-            return false;
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdTimestamp: {
-        typeName = "TIMESTAMP";
+        const wchar_t* name = L"TIMESTAMP";
         IBPP::Timestamp input, stored;
         if (!parseTimestampText(text, node->timestampFormat, input))
-            return false;
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
@@ -470,47 +561,47 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
     case IBPP::sdDouble: {
-        typeName = "DOUBLE";
+        const wchar_t* name = L"DOUBLE";
         double input = 0, stored = 0;
-        if (!parseDoubleText(numberText(text, node), input))
-            return false;
+        if (!parseDoubleText(numericText(text, node), input))
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdFloat: {
-        typeName = "FLOAT";
+        const wchar_t* name = L"FLOAT";
         float input = 0, stored = 0;
-        if (!parseFloatText(numberText(text, node), input))
-            return false;
+        if (!parseFloatText(numericText(text, node), input))
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdLargeint: {
-        typeName = "INTEGER (64bit)";
+        const wchar_t* name = L"INTEGER (64bit)";
         int64_t input = 0, stored = 0;
-        if (!parseInt64Text(numberText(text, node), input))
-            return false;
+        if (!parseInt64Text(numericText(text, node), input))
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdInteger:
     case IBPP::sdSmallint: {
-        typeName = t.type == IBPP::sdInteger ? "INTEGER (32bit)" : "INTEGER (16bit)";
+        const wchar_t* name = t.type == IBPP::sdInteger ? L"INTEGER (32bit)" : L"INTEGER (16bit)";
         int32_t input = 0, stored = 0;
-        if (!parseInt32Text(numberText(text, node), input))
-            return false;
+        if (!parseInt32Text(numericText(text, node), input))
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
     }
     case IBPP::sdBoolean: {
-        typeName = "BOOLEAN";
+        const wchar_t* name = L"BOOLEAN";
         bool input = false, stored = false;
         if (!parseBooleanText(text, input))
-            return false;
+            return failed(typeName, name);
         selectByKey->Get(column, stored);
         equal = input == stored;
         return true;
@@ -644,7 +735,7 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
         addResultRow(equal ? RowStatus::Identical : RowStatus::Different, values, &differ, &ignored);
 
         int found = 1;
-        while (selectByKey->Fetch()) {
+        while (!keyIsUnique && selectByKey->Fetch()) {
             ++found;
             // Every row with this key was matched by the record.
             if (isShown(RowStatus::NotInInput)) {

@@ -188,6 +188,8 @@ public:
     };
 
 private:
+    // Whether an active unique index of the table covers only key columns.
+    bool findUniqueKeyIndex();
     // The index key of the statement's current row.
     void databaseKey(IBPP::Statement& statement, std::string& key);
     // The index key of the record's own (normalised) key texts.
@@ -204,6 +206,9 @@ private:
     std::vector<int> keyColumns;
     // selectByKey stands on the row found for the record being handled.
     bool rowFetched = false;
+    // A unique index of the table lies within the key columns, so no key
+    // can match two rows and the extra fetch that looks for one is saved.
+    bool keyIsUnique = false;
     std::string keyScratch;
 };
 
