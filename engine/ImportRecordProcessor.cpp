@@ -40,12 +40,6 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
                                 int parameter, wxString& typeName)
 {
     const IBPP::SDT type = statement->ParameterType(parameter);
-    if (type == IBPP::sdArray)
-        throw StopImportException(_("Array datatype not supported"));
-    if (type == IBPP::sdUnknown)
-        throw StopImportException(wxString::Format(
-            _("Datatype not supported: column %s has a type that cannot be imported"),
-            node->getDbName()));
     const int scale = statement->ParameterScale(parameter);
 
     if (node->trim || type == IBPP::sdBlob)
@@ -54,14 +48,24 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
         statement->SetNull(parameter);
         return true;
     }
+    if (type == IBPP::sdArray)
+        throw StopImportException(_("Array datatype not supported"));
+    if (type == IBPP::sdUnknown)
+        throw StopImportException(wxString::Format(
+            _("Datatype not supported: column %s has a type that cannot be imported"),
+            node->getDbName()));
 
     typeName = parameterTypeName(type, scale);
+    // Numbers read the node's decimal separator as '.'.
+    wxString replaced;
+    const bool plainPoint = node->decimalSeparator.empty() || node->decimalSeparator == ".";
+    const wxString& number = plainPoint ? text : (replaced = numberText(text, node));
     const bool scaled = scale != 0 && (type == IBPP::sdSmallint || type == IBPP::sdInteger ||
                                        type == IBPP::sdLargeint);
     if (scaled) {
         // Exact from the decimal text: a double would lose digits beyond 15.
         int64_t value;
-        if (!parseScaledText(numberText(text, node), scale, value))
+        if (!parseScaledText(number, scale, value))
             return false;
         statement->Set(parameter, scaledDecimalText(value, scale));
         return true;
@@ -107,21 +111,21 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
     }
     case IBPP::sdDouble: {
         double value;
-        if (!parseDoubleText(numberText(text, node), value))
+        if (!parseDoubleText(number, value))
             return false;
         statement->Set(parameter, value);
         return true;
     }
     case IBPP::sdFloat: {
         float value;
-        if (!parseFloatText(numberText(text, node), value))
+        if (!parseFloatText(number, value))
             return false;
         statement->Set(parameter, value);
         return true;
     }
     case IBPP::sdLargeint: {
         int64_t value;
-        if (!parseInt64Text(numberText(text, node), value))
+        if (!parseInt64Text(number, value))
             return false;
         statement->Set(parameter, value);
         return true;
@@ -130,7 +134,7 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
     case IBPP::sdSmallint: {
         // A SMALLINT gets the 32-bit value: the kit refuses one out of range.
         int32_t value;
-        if (!parseInt32Text(numberText(text, node), value))
+        if (!parseInt32Text(number, value))
             return false;
         statement->Set(parameter, value);
         return true;

@@ -267,25 +267,29 @@ bool parseTimestampText(const wxString& text, const wxString& format, IBPP::Time
     return true;
 }
 
-wxString parameterTypeName(IBPP::SDT type, int scale)
+const wxString& parameterTypeName(IBPP::SDT type, int scale)
 {
+    // Built once: a name is looked up for every value bound.
+    static const wxString blob("BLOB"), date("DATE"), time("TIME"), timestamp("TIMESTAMP"),
+        text("STRING"), real("DOUBLE"), single("FLOAT"), int64("INTEGER (64bit)"),
+        int32("INTEGER (32bit)"), int16("INTEGER (16bit)"), boolean("BOOLEAN"), none;
     if (scale != 0 &&
         (type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint))
-        return "DOUBLE";
+        return real;
     switch (type) {
-    case IBPP::sdBlob: return "BLOB";
-    case IBPP::sdDate: return "DATE";
-    case IBPP::sdTime: return "TIME";
-    case IBPP::sdTimestamp: return "TIMESTAMP";
-    case IBPP::sdString: return "STRING";
-    case IBPP::sdDouble: return "DOUBLE";
-    case IBPP::sdFloat: return "FLOAT";
-    case IBPP::sdLargeint: return "INTEGER (64bit)";
-    case IBPP::sdInteger: return "INTEGER (32bit)";
-    case IBPP::sdSmallint: return "INTEGER (16bit)";
-    case IBPP::sdBoolean: return "BOOLEAN";
+    case IBPP::sdBlob: return blob;
+    case IBPP::sdDate: return date;
+    case IBPP::sdTime: return time;
+    case IBPP::sdTimestamp: return timestamp;
+    case IBPP::sdString: return text;
+    case IBPP::sdDouble: return real;
+    case IBPP::sdFloat: return single;
+    case IBPP::sdLargeint: return int64;
+    case IBPP::sdInteger: return int32;
+    case IBPP::sdSmallint: return int16;
+    case IBPP::sdBoolean: return boolean;
     case IBPP::sdArray:
     case IBPP::sdUnknown: break;
     }
-    return wxString();
+    return none;
 }

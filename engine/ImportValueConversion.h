@@ -42,4 +42,4 @@ bool parseTimestampText(const wxString& text, const wxString& format, IBPP::Time
 // The name a failure message shows for a parameter of this type and scale:
 // "DOUBLE" for any scaled number, "INTEGER (32bit)", "BOOLEAN", ...; empty
 // for arrays and unknown types.
-wxString parameterTypeName(IBPP::SDT type, int scale);
+const wxString& parameterTypeName(IBPP::SDT type, int scale);
