@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class NodeData;
 class RecordValues;
+class wxProgressDialog;
 class wxWindow;
 
 class RecordProcessor
@@ -79,22 +81,49 @@ private:
     bool reportErrors;
 };
 
-// The key texts of the input records a comparison has seen, one tree level
-// per key column, so rows missing from the input can be found.
+// The keys of the input records a comparison has seen, so that rows
+// missing from the input can be found. Kept compact: every key is one
+// encoded byte string in a shared arena, found through an open-addressing
+// table of 8-byte slots (about 20 to 30 bytes per key in all).
 class MapIndex
 {
 public:
     MapIndex() = default;
-    MapIndex(const MapIndex& other);
-    MapIndex& operator=(const MapIndex& other);
     virtual ~MapIndex();
 
-    // Enters one key: the first text at this level, the rest below it.
-    void addPath(std::vector<wxString>::const_iterator first,
-                 std::vector<wxString>::const_iterator last);
-    void addPath(const std::vector<wxString>& texts) { addPath(texts.begin(), texts.end()); }
+    // Key encoding: the parts of one key, in key column order, appended
+    // one after the other. A NULL part differs from every text, "" included.
+    static void appendPart(std::string& key, const char* bytes, size_t length);
+    static void appendPart(std::string& key, const std::string& bytes)
+    {
+        appendPart(key, bytes.data(), bytes.size());
+    }
+    static void appendNullPart(std::string& key);
 
-    std::map<wxString, std::unique_ptr<MapIndex>> children;
+    // Enters an encoded key; one already there is not stored again.
+    void add(const std::string& key);
+    bool contains(const std::string& key) const;
+    // Convenience for whole keys of texts (UTF-8 parts).
+    void addPath(const std::vector<wxString>& texts);
+    bool hasPath(const std::vector<wxString>& texts) const;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    // Heap bytes held (arena and slot table, by capacity).
+    size_t memoryBytes() const;
+    void clear();
+
+private:
+    static std::string encodePath(const std::vector<wxString>& texts);
+    // The slot of key, or of the empty slot where it would go.
+    size_t find(const char* key, size_t length, uint64_t hash) const;
+    void grow();
+
+    // Each key: its length as a varint, then its bytes.
+    std::string arena;
+    // 0: empty; else (arena offset + 1) << 24 | 24 bits of the key's hash.
+    std::vector<uint64_t> slots;
+    size_t count = 0;
 };
 
 class CompareRecordProcessor : public RecordProcessor
@@ -116,23 +145,87 @@ public:
     const wxString& getTableName() const { return tableName; }
     const MapIndex& getKeyIndex() const { return keyIndex; }
 
+    // Binds the record's key values to the key select; false (after the
+    // prompt) when one does not convert.
     bool bindKeyValues(RecordValues& values);
-    // False when the text does not convert; equal tells the outcome.
+    // Compares an input text with result column `column` (from 1) of the
+    // fetched row. False when the text does not convert (typeName names
+    // the type); otherwise equal tells the outcome.
     bool compareValue(const NodeData* node, wxString text, int column, bool& equal,
                       wxString& typeName);
+    // Files the record (and for Different the fetched row after it) when
+    // its status is shown; remembers its key when missing rows are asked.
     void addResultRow(RowStatus status, RecordValues& values, const std::vector<bool>* differ,
                       const std::vector<bool>* ignored);
+    // Enters the record's key into the index: the key of the row the key
+    // select fetched for it, else the record's own key texts.
     void rememberKey(RecordValues& values);
-    // Adds the table rows whose keys no input record had.
+
+    // Reports the scan for missing rows; false from pulse stops it.
+    class ScanProgress
+    {
+    public:
+        virtual ~ScanProgress();
+        virtual bool pulse(const wxString& message) = 0;
+    };
+    // Adds the table rows whose keys no input record had, under a progress
+    // dialog over parent (or over the run's dialog while that is shown).
+    // Cancel throws StopImportException("Loading cancelled").
     void findMissing(wxWindow* parent);
+    void findMissing(ScanProgress& progress);
+
+    // The SELECT texts (identifiers quoted, in column order).
+    static wxString selectAllSql(const wxString& tableName, const std::vector<NodeData*>& columns);
+    static wxString selectByKeySql(const wxString& tableName, const std::vector<NodeData*>& columns);
+
+    // The type of one result column, as comparisons need it.
+    struct ColumnType
+    {
+        IBPP::SDT type = IBPP::sdUnknown;
+        int scale = 0;
+        bool octets = false;
+        bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
+    };
 
 private:
+    // Whether an active unique index of the table covers only key columns.
+    bool findUniqueKeyIndex();
+    // The index key of the statement's current row.
+    void databaseKey(IBPP::Statement& statement, std::string& key);
+    // The index key of the record's own (normalised) key texts.
+    void inputKey(RecordValues& values, std::string& key);
+
     DataGridRows* results = nullptr;
     uint8_t statusMask;
     IBPP::Statement selectByKey;
     wxString tableName;
     IBPP::Statement selectAll;
     MapIndex keyIndex;
+    // Filled by prepare: types of the result columns, key column numbers.
+    std::vector<ColumnType> columnTypes;
+    std::vector<int> keyColumns;
+    // selectByKey stands on the row found for the record being handled.
+    bool rowFetched = false;
+    // A unique index of the table lies within the key columns, so no key
+    // can match two rows and the extra fetch that looks for one is saved.
+    bool keyIsUnique = false;
+    std::string keyScratch;
+};
+
+// The scan's window: the toolkit's progress dialog in its pulsing form (the
+// row count is unknown), redrawn at most every few tens of milliseconds.
+// While the run's own dialog disables parent, it goes over that dialog.
+class MissingRowsDialog : public CompareRecordProcessor::ScanProgress
+{
+public:
+    explicit MissingRowsDialog(wxWindow* parent);
+    ~MissingRowsDialog() override;
+    bool pulse(const wxString& message) override;
+    wxProgressDialog& getDialog() { return *dialog; }
+
+private:
+    std::unique_ptr<wxProgressDialog> dialog;
+    int64_t lastRedrawMs = -1;
 };
 
 // Makes one processor per mapped table node of a run.

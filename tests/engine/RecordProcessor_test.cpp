@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -146,20 +147,53 @@ TEST(ProcessorFactory, CompareDiscardDropsOnlyThatTable)
     EXPECT_EQ(results.count(table2.get()), 1u);
 }
 
-TEST(MapIndex, PathsShareTheirCommonLevelsAndCopyDeeply)
+TEST(MapIndex, FindsExactlyTheKeysEnteredAndCopiesDeeply)
 {
     MapIndex index;
     index.addPath({ "1", "a" });
     index.addPath({ "1", "b" });
     index.addPath({ "2", "a" });
     index.addPath({ "1", "a" });
-    ASSERT_EQ(index.children.size(), 2u);
-    ASSERT_EQ(index.children.at("1")->children.size(), 2u);
-    EXPECT_TRUE(index.children.at("1")->children.at("a")->children.empty());
-    EXPECT_EQ(index.children.at("2")->children.size(), 1u);
+    EXPECT_EQ(index.size(), 3u) << "a key entered twice is stored once";
+    EXPECT_TRUE(index.hasPath({ "1", "a" }));
+    EXPECT_TRUE(index.hasPath({ "2", "a" }));
+    EXPECT_FALSE(index.hasPath({ "2", "b" }));
+    EXPECT_FALSE(index.hasPath({ "1" })) << "a prefix is no key";
+    EXPECT_FALSE(index.hasPath({ "1a" })) << "parts do not run into each other";
+    EXPECT_FALSE(index.hasPath({ "1", "a", "" }));
 
     MapIndex copy(index);
     copy.addPath({ "1", "c" });
-    EXPECT_EQ(index.children.at("1")->children.size(), 2u) << "the copy shares no levels";
-    EXPECT_EQ(copy.children.at("1")->children.size(), 3u);
+    EXPECT_FALSE(index.hasPath({ "1", "c" })) << "the copy shares nothing";
+    EXPECT_TRUE(copy.hasPath({ "1", "c" }));
+}
+
+TEST(MapIndex, NullPartDiffersFromEmptyText)
+{
+    std::string nullKey, emptyKey;
+    MapIndex::appendNullPart(nullKey);
+    MapIndex::appendPart(emptyKey, std::string());
+    MapIndex index;
+    index.add(nullKey);
+    EXPECT_TRUE(index.contains(nullKey));
+    EXPECT_FALSE(index.contains(emptyKey));
+}
+
+TEST(MapIndex, ManyKeysSurviveTheTableGrowing)
+{
+    MapIndex index;
+    std::string key;
+    for (int i = 0; i < 100000; ++i) {
+        key.clear();
+        MapIndex::appendPart(key, std::to_string(i * 7));
+        index.add(key);
+    }
+    EXPECT_EQ(index.size(), 100000u);
+    int found = 0;
+    for (int i = 0; i < 700000; ++i) {
+        key.clear();
+        MapIndex::appendPart(key, std::to_string(i));
+        found += index.contains(key) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 100000) << "every multiple of 7 and nothing else";
 }
