@@ -37,7 +37,7 @@ trap '"$ROOT/scripts/fbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true' EXIT
 
 for dir in build build-asan; do
   echo "== tests: $dir"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$ROOT/$dir" -j"$jobs" --output-on-failure --timeout 600 || status=1
 done
 
