@@ -407,30 +407,58 @@ void NodeData::addSample(const wxString& value)
 
 void NodeData::estimateNumber(const wxString& value)
 {
-    wxString copy = value;
-    if (!decimalSeparator.empty() && decimalSeparator != ".")
-        copy.Replace(decimalSeparator, ".", false);
+    // The first occurrence of another separator stands for the point.
+    const wchar_t* const text = value.wc_str();
+    const size_t n = value.length();
+    size_t separatorAt = n;
+    size_t separatorLength = 0;
+    if (!decimalSeparator.empty() && !(decimalSeparator.length() == 1 && decimalSeparator[0] == '.')) {
+        const size_t at = value.find(decimalSeparator);
+        if (at != wxString::npos) {
+            separatorAt = at;
+            separatorLength = decimalSeparator.length();
+        }
+    }
 
     // Only plain decimal numbers count: leading white space, a sign, digits
     // and at most one point. The C conversion also takes "nan", "inf", hex
     // and exponent forms, which no numeric column would hold.
     size_t i = 0;
-    const size_t n = copy.length();
-    while (i < n && isBlank(copy[i]))
-        ++i;
-    if (i < n && (copy[i] == '+' || copy[i] == '-'))
-        ++i;
+    // The next character, the separator read as a point; false at the end.
+    auto next = [&](wchar_t& c) {
+        if (i >= n)
+            return false;
+        if (i == separatorAt) {
+            i += separatorLength;
+            c = '.';
+        } else {
+            c = text[i++];
+        }
+        return true;
+    };
+    wchar_t c = 0;
+    bool more = next(c);
+    bool wideBlank = false; // which of these the C conversion skips is its own choice
+    while (more && isBlank(c)) {
+        wideBlank = wideBlank || c > 127;
+        more = next(c);
+    }
+    if (more && (c == '+' || c == '-'))
+        more = next(c);
     int digitsBefore = 0, significantBefore = 0, digitsAfter = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        wxUniChar c = copy[i];
+    bool point = false, fractionNonZero = false;
+    unsigned long long whole = 0; // exact while significantBefore <= 18
+    for (; more; more = next(c)) {
         if (c >= '0' && c <= '9') {
             if (point) {
                 ++digitsAfter;
+                fractionNonZero = fractionNonZero || c != '0';
             } else {
                 ++digitsBefore;
                 if (significantBefore > 0 || c != '0')
                     ++significantBefore;
+                if (significantBefore <= 18)
+                    whole = whole * 10 + unsigned(c - '0');
             }
         } else if (c == '.' && !point) {
             point = true;
@@ -439,19 +467,34 @@ void NodeData::estimateNumber(const wxString& value)
             return;
         }
     }
-    double number = 0;
-    if (digitsBefore + digitsAfter == 0 || !copy.ToCDouble(&number)) {
+    if (digitsBefore + digitsAfter == 0) {
         decimals = -1;
         return;
     }
 
-    if (!point) {
-        // An integer that even bigint cannot hold is taken as text.
-        wxLongLong_t whole = 0;
-        if (!copy.ToLongLong(&whole)) {
+    // Short numbers convert without fail and their size is known exactly;
+    // the C conversions decide the rest (overflow, underflow, the bigint
+    // bound, and a fraction the double may round away just above 2^31-1).
+    bool beyond32 = whole > 2147483647ULL;
+    const bool exact = digitsBefore + digitsAfter <= 40 && significantBefore <= 18 && !wideBlank;
+    if (!exact || (whole == 2147483647ULL && fractionNonZero)) {
+        wxString copy = value;
+        if (separatorLength)
+            copy.replace(separatorAt, separatorLength, ".");
+        double number = 0;
+        if (!copy.ToCDouble(&number)) {
             decimals = -1;
             return;
         }
+        if (!point) {
+            // An integer that even bigint cannot hold is taken as text.
+            wxLongLong_t integer = 0;
+            if (!copy.ToLongLong(&integer)) {
+                decimals = -1;
+                return;
+            }
+        }
+        beyond32 = number > 2147483647.0 || number < -2147483647.0;
     }
 
     integerDigits = std::max(integerDigits, significantBefore);
@@ -462,6 +505,6 @@ void NodeData::estimateNumber(const wxString& value)
     if (decimals > 0 && decimals != 20 && integerDigits > 18 - decimals)
         decimals = 20;
 
-    if (number > 2147483647.0 || number < -2147483647.0)
+    if (beyond32)
         exceeds32bit = true;
 }
