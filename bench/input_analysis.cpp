@@ -166,7 +166,15 @@ int main(int argc, char** argv)
     InputAnalysisTarget target{*tree, defaults(), frame, progressDialogFactory(), longest};
     wxYield();
 
-    // Delimited: reading only, then the whole analysis.
+    // Delimited: reading only, then the whole analysis. One untimed pass
+    // first, so that the file just written is not read back while the
+    // system still writes it out.
+    {
+        CSV reader(csvPath, "UTF-8", ",", "\"", "");
+        std::vector<wxString> fields;
+        while (reader.getRecord(fields)) {
+        }
+    }
     resetPeak();
     double base = currentMb();
     long records = 0;
@@ -248,6 +256,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "delimited analysis failed\n");
     tree->DeleteAllItems();
 
+    // The same without the progress dialog: what the dialog's redraws cost.
+    struct SilentProgress : ProgressMonitor
+    {
+        bool update(int64_t, const wxString&) override { return true; }
+        bool isDue() const override { return false; }
+    };
+    InputAnalysisTarget silentTarget{ *tree, defaults(), frame,
+                                      [](const wxString&, const wxString&, int64_t) {
+                                          return std::unique_ptr<ProgressMonitor>(new SilentProgress);
+                                      },
+                                      longest };
+    const double silentSeconds = secondsOf([&] {
+        CSV reader(csvPath, "UTF-8", ",", "\"", "");
+        ok = analyseRecordInput(reader, csvPath, true, silentTarget);
+    });
+    if (!ok)
+        std::fprintf(stderr, "delimited analysis failed\n");
+    tree->DeleteAllItems();
+
     // XML: loading only, then load and analysis, and the walk alone.
     wxLogNull quiet;
     resetPeak();
@@ -292,6 +319,8 @@ int main(int argc, char** argv)
                 toolkitParseSeconds / heldEstimateSeconds);
     std::printf("  analysis into the tree  %7.1f MB/s   peak +%.0f MB   (%.2f x reading speed; goal >= 0.5)\n",
                 csvSize / analyseSeconds, analysePeak, readSeconds / analyseSeconds);
+    std::printf("  the same without the progress dialog  %7.1f MB/s   (%.2f x reading speed)\n",
+                csvSize / silentSeconds, readSeconds / silentSeconds);
     std::printf("XML file: %.1f MB, %ld elements, 3 levels\n", xmlSize, elements);
     std::printf("  document load only      %7.1f MB/s   peak +%.0f MB\n", xmlSize / loadSeconds, loadPeak);
     std::printf("  load and analysis       %7.1f MB/s   peak +%.0f MB\n", xmlSize / fullSeconds, fullPeak);
