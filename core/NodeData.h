@@ -40,14 +40,13 @@ public:
     // Whether quickMatch can answer for this format at all.
     bool isCovered() const { return covered; }
 
+private:
     struct Step
     {
         wchar_t kind;     // a placeholder letter, ' ' for white space, 0 for a literal
         wchar_t literal;  // the character a literal step must meet
         unsigned width;   // most digits a field takes
     };
-
-private:
     wxString format;
     std::vector<Step> steps;
     bool covered = false;
