@@ -11,12 +11,14 @@
 #include "core/XmlAnalysis.h"
 
 #include <wx/app.h>
+#include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/treectrl.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,7 +166,15 @@ int main(int argc, char** argv)
     InputAnalysisTarget target{*tree, defaults(), frame, progressDialogFactory(), longest};
     wxYield();
 
-    // Delimited: reading only, then the whole analysis.
+    // Delimited: reading only, then the whole analysis. One untimed pass
+    // first, so that the file just written is not read back while the
+    // system still writes it out.
+    {
+        CSV reader(csvPath, "UTF-8", ",", "\"", "");
+        std::vector<wxString> fields;
+        while (reader.getRecord(fields)) {
+        }
+    }
     resetPeak();
     double base = currentMb();
     long records = 0;
@@ -191,6 +201,49 @@ int main(int argc, char** argv)
         }
     });
 
+    // The type estimate alone over values held in memory, beside what the
+    // toolkit's date parser alone costs for the same values and formats.
+    std::vector<std::vector<wxString>> held;
+    {
+        CSV reader(csvPath, "UTF-8", ",", "\"", "");
+        std::vector<wxString> fields;
+        reader.getRecord(fields);
+        while (held.size() < 200000 && reader.getRecord(fields))
+            held.push_back(fields);
+    }
+    long heldValues = 0;
+    const double heldEstimateSeconds = secondsOf([&] {
+        std::vector<std::unique_ptr<NodeData>> nodes;
+        for (const std::vector<wxString>& record : held) {
+            while (nodes.size() < record.size())
+                nodes.emplace_back(defaults().createNode("c"));
+            for (size_t i = 0; i < record.size(); ++i)
+                nodes[i]->addSample(record[i]);
+            heldValues += static_cast<long>(record.size());
+        }
+    });
+    const double toolkitParseSeconds = secondsOf([&] {
+        const FieldDefaults d = defaults();
+        const wxString formats[3] = { d.dateFormat, d.timeFormat, d.timestampFormat };
+        std::vector<std::array<bool, 3>> mayBe;
+        for (const std::vector<wxString>& record : held) {
+            while (mayBe.size() < record.size())
+                mayBe.push_back({ true, true, true });
+            for (size_t i = 0; i < record.size(); ++i) {
+                if (record[i].Strip(wxString::both).empty())
+                    continue;
+                for (int f = 0; f < 3; ++f) {
+                    if (!mayBe[i][f])
+                        continue;
+                    wxDateTime parsed;
+                    wxString::const_iterator end;
+                    mayBe[i][f] = parsed.ParseFormat(record[i], formats[f], wxDefaultDateTime, &end);
+                }
+            }
+        }
+    });
+    held.clear();
+
     resetPeak();
     base = currentMb();
     bool ok = false;
@@ -199,6 +252,25 @@ int main(int argc, char** argv)
         ok = analyseRecordInput(reader, csvPath, true, target);
     });
     const double analysePeak = peakMb() - base;
+    if (!ok)
+        std::fprintf(stderr, "delimited analysis failed\n");
+    tree->DeleteAllItems();
+
+    // The same without the progress dialog: what the dialog's redraws cost.
+    struct SilentProgress : ProgressMonitor
+    {
+        bool update(int64_t, const wxString&) override { return true; }
+        bool isDue() const override { return false; }
+    };
+    InputAnalysisTarget silentTarget{ *tree, defaults(), frame,
+                                      [](const wxString&, const wxString&, int64_t) {
+                                          return std::unique_ptr<ProgressMonitor>(new SilentProgress);
+                                      },
+                                      longest };
+    const double silentSeconds = secondsOf([&] {
+        CSV reader(csvPath, "UTF-8", ",", "\"", "");
+        ok = analyseRecordInput(reader, csvPath, true, silentTarget);
+    });
     if (!ok)
         std::fprintf(stderr, "delimited analysis failed\n");
     tree->DeleteAllItems();
@@ -241,8 +313,14 @@ int main(int argc, char** argv)
     std::printf("  read through CSV only   %7.1f MB/s   peak +%.0f MB\n", csvSize / readSeconds, readPeak);
     std::printf("  reading and type estimate of every value, no tree  %7.1f MB/s   (%.2f x reading speed)\n",
                 csvSize / estimateSeconds, readSeconds / estimateSeconds);
+    std::printf("  type estimate alone, %ld values in memory: %.0f ns a value;"
+                " the toolkit's date parser alone for them: %.0f ns a value (%.1f x)\n",
+                heldValues, heldEstimateSeconds / heldValues * 1e9, toolkitParseSeconds / heldValues * 1e9,
+                toolkitParseSeconds / heldEstimateSeconds);
     std::printf("  analysis into the tree  %7.1f MB/s   peak +%.0f MB   (%.2f x reading speed; goal >= 0.5)\n",
                 csvSize / analyseSeconds, analysePeak, readSeconds / analyseSeconds);
+    std::printf("  the same without the progress dialog  %7.1f MB/s   (%.2f x reading speed)\n",
+                csvSize / silentSeconds, readSeconds / silentSeconds);
     std::printf("XML file: %.1f MB, %ld elements, 3 levels\n", xmlSize, elements);
     std::printf("  document load only      %7.1f MB/s   peak +%.0f MB\n", xmlSize / loadSeconds, loadPeak);
     std::printf("  load and analysis       %7.1f MB/s   peak +%.0f MB\n", xmlSize / fullSeconds, fullPeak);

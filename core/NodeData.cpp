@@ -2,6 +2,7 @@
 
 #include <wx/datetime.h>
 #include <wx/intl.h>
+#include <wx/wxcrt.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -17,19 +18,207 @@ wxString varcharType(unsigned length)
     return wxString::Format("varchar(%d)", static_cast<int>(std::max(1u, length)));
 }
 
-bool matchesFormat(const wxString& value, const wxString& format)
-{
-    if (format.empty())
-        return false;
-    wxDateTime parsed;
-    wxString::const_iterator end;
-    return parsed.ParseFormat(value, format, wxDefaultDateTime, &end);
-}
-
 bool isBlank(wchar_t c)
 {
     return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
+
+// White space as wxString::Trim sees it: ASCII only.
+bool isTrimmedAway(wchar_t c)
+{
+    return c < 127 && wxIsspace(c);
+}
+
+bool isLeapYear(unsigned long year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+unsigned long daysInMonth(unsigned long month, unsigned long year)
+{
+    static const unsigned char days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+}
+
+DateFormatMatcher::DateFormatMatcher(const wxString& fmt) : format(fmt)
+{
+    const wchar_t* f = format.wc_str();
+    const size_t n = format.length();
+    size_t i = 0;
+    while (i < n) {
+        const wchar_t c = f[i++];
+        if (c != '%') {
+            // White space in the format takes any run of white space, even
+            // none; any other character must be met as it is.
+            if (wxIsspace(c)) {
+                if (steps.empty() || steps.back().kind != ' ')
+                    steps.push_back({ ' ', 0, 0 });
+            } else {
+                steps.push_back({ 0, c, 0 });
+            }
+            continue;
+        }
+        unsigned width = 0;
+        while (i < n && f[i] >= '0' && f[i] <= '9') {
+            width = width * 10 + unsigned(f[i++] - '0');
+            if (width > 9)
+                return;
+        }
+        if (i == n)
+            return;
+        const wchar_t placeholder = f[i++];
+        unsigned defaultWidth = 2;
+        switch (placeholder) {
+        case '%':
+            steps.push_back({ 0, '%', 0 });
+            continue;
+        case 'Y':
+            // The toolkit keeps the year in 16 bits; wider years stay its own.
+            if (width > 4)
+                return;
+            defaultWidth = 4;
+            break;
+        case 'l':
+            // More than three digits of milliseconds make the toolkit assert.
+            if (width > 3)
+                return;
+            defaultWidth = 3;
+            break;
+        case 'j':
+            defaultWidth = 3;
+            break;
+        case 'y':
+        case 'm':
+        case 'd':
+        case 'H':
+        case 'I':
+        case 'M':
+        case 'S':
+            break;
+        default:
+            // Names, week days, time zones and the composite forms.
+            return;
+        }
+        steps.push_back({ placeholder, 0, width ? width : defaultWidth });
+    }
+    covered = true;
+}
+
+DateFormatMatcher::Answer DateFormatMatcher::quickMatch(const wxString& value) const
+{
+    if (!covered)
+        return Answer::AskToolkit;
+    if (format.empty())
+        return Answer::No;
+
+    const wchar_t* p = value.wc_str();
+    const wchar_t* const end = p + value.length();
+    bool haveDay = false, haveYearDay = false, haveMonth = false, haveYear = false;
+    unsigned long day = 0, yearDay = 0, month = 0, year = 0;
+    for (const Step& step : steps) {
+        if (step.kind == ' ') {
+            while (p != end && wxIsspace(*p))
+                ++p;
+            continue;
+        }
+        if (step.kind == 0) {
+            if (p == end || *p != step.literal)
+                return Answer::No;
+            ++p;
+            continue;
+        }
+        unsigned long number = 0;
+        unsigned digits = 0;
+        while (digits < step.width && p != end && *p >= '0' && *p <= '9') {
+            number = number * 10 + unsigned(*p++ - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return Answer::No;
+        switch (step.kind) {
+        case 'Y':
+            haveYear = true;
+            year = number;
+            break;
+        case 'y':
+            if (number > 99)
+                return Answer::No;
+            haveYear = true;
+            year = number + (number <= 68 ? 2000 : 1900);
+            break;
+        case 'm':
+            if (number < 1 || number > 12)
+                return Answer::No;
+            haveMonth = true;
+            month = number;
+            break;
+        case 'd':
+            if (number < 1 || number > 31)
+                return Answer::No;
+            haveDay = true;
+            day = number;
+            break;
+        case 'j':
+            if (number < 1 || number > 366)
+                return Answer::No;
+            haveYearDay = true;
+            yearDay = number;
+            break;
+        case 'H':
+            if (number > 23)
+                return Answer::No;
+            break;
+        case 'I':
+            if (number < 1 || number > 12)
+                return Answer::No;
+            break;
+        case 'M':
+            if (number > 59)
+                return Answer::No;
+            break;
+        case 'S':
+            if (number > 61)
+                return Answer::No;
+            break;
+        default: // 'l'
+            break;
+        }
+    }
+
+    // The day must exist in its month; a month or year the format lacks is
+    // today's, which only the toolkit knows (and only matters past the 28th).
+    if (haveDay) {
+        if (day <= 28)
+            return Answer::Yes;
+        if (!haveMonth)
+            return Answer::AskToolkit;
+        if (month == 2 && day == 29 && !haveYear)
+            return Answer::AskToolkit;
+        return day <= daysInMonth(month, year) ? Answer::Yes : Answer::No;
+    }
+    // The toolkit checks the day of the year only without a day of the month.
+    if (haveYearDay && yearDay == 366) {
+        if (!haveYear)
+            return Answer::AskToolkit;
+        return isLeapYear(year) ? Answer::Yes : Answer::No;
+    }
+    return Answer::Yes;
+}
+
+bool DateFormatMatcher::matches(const wxString& value) const
+{
+    switch (quickMatch(value)) {
+    case Answer::Yes:
+        return true;
+    case Answer::No:
+        return false;
+    case Answer::AskToolkit:
+        break;
+    }
+    wxDateTime parsed;
+    wxString::const_iterator end;
+    return parsed.ParseFormat(value, format, wxDefaultDateTime, &end);
 }
 
 NodeData::NodeData(const wxString& name, bool treatEmptyAsNull, bool trim,
@@ -41,7 +230,8 @@ NodeData::NodeData(const wxString& name, bool treatEmptyAsNull, bool trim,
       treatEmptyAsNull(treatEmptyAsNull), trim(trim), includeWhenComparing(true),
       mayBeDate(true), mayBeTime(true), mayBeTimestamp(true), dateFormat(dateFormat),
       timeFormat(timeFormat), timestampFormat(timestampFormat),
-      decimalSeparator(decimalSeparator)
+      decimalSeparator(decimalSeparator), dateMatcher(dateFormat), timeMatcher(timeFormat),
+      timestampMatcher(timestampFormat)
 {
 }
 
@@ -118,6 +308,15 @@ wxArrayString NodeData::getSamples() const
     return node ? node->samples : wxArrayString();
 }
 
+bool NodeData::matchesFormat(DateFormatMatcher& matcher, const wxString& value,
+                             const wxString& format)
+{
+    // The format fields are public and may change between values.
+    if (matcher.getFormat() != format)
+        matcher = DateFormatMatcher(format);
+    return matcher.matches(value);
+}
+
 bool NodeData::isString() const
 {
     return !mayBeTimestamp && !mayBeDate && !mayBeTime && decimals < 0;
@@ -179,9 +378,9 @@ wxString NodeData::getTypeText(bool sql) const
 void NodeData::addSample(const wxString& value)
 {
     ++records;
-    wxString stripped = value;
-    stripped.Trim(true).Trim(false);
-    if (stripped.empty()) {
+    const wchar_t* text = value.wc_str();
+    const size_t length = value.length();
+    if (std::all_of(text, text + length, isTrimmedAway)) {
         ++nulls;
         return;
     }
@@ -191,47 +390,75 @@ void NodeData::addSample(const wxString& value)
     if (decimals != -1)
         estimateNumber(value);
 
-    if (mayBeDate && !matchesFormat(value, dateFormat))
+    if (mayBeDate && !matchesFormat(dateMatcher, value, dateFormat))
         mayBeDate = false;
-    if (mayBeTime && !matchesFormat(value, timeFormat))
+    if (mayBeTime && !matchesFormat(timeMatcher, value, timeFormat))
         mayBeTime = false;
-    if (mayBeTimestamp && !matchesFormat(value, timestampFormat))
+    if (mayBeTimestamp && !matchesFormat(timestampMatcher, value, timestampFormat))
         mayBeTimestamp = false;
 
-    maxLength = std::max<unsigned>(maxLength, value.length());
-    unsigned trimmedLength = value.length();
-    while (trimmedLength > 0 && isBlank(value[trimmedLength - 1]))
+    maxLength = std::max<unsigned>(maxLength, length);
+    size_t trimmedLength = length;
+    while (trimmedLength > 0 && isBlank(text[trimmedLength - 1]))
         --trimmedLength;
     if (minLength == 0 || trimmedLength < minLength)
-        minLength = trimmedLength;
+        minLength = static_cast<unsigned>(trimmedLength);
 }
 
 void NodeData::estimateNumber(const wxString& value)
 {
-    wxString copy = value;
-    if (!decimalSeparator.empty() && decimalSeparator != ".")
-        copy.Replace(decimalSeparator, ".", false);
+    // The first occurrence of another separator stands for the point.
+    const wchar_t* const text = value.wc_str();
+    const size_t n = value.length();
+    size_t separatorAt = n;
+    size_t separatorLength = 0;
+    if (!decimalSeparator.empty() && !(decimalSeparator.length() == 1 && decimalSeparator[0] == '.')) {
+        const size_t at = value.find(decimalSeparator);
+        if (at != wxString::npos) {
+            separatorAt = at;
+            separatorLength = decimalSeparator.length();
+        }
+    }
 
     // Only plain decimal numbers count: leading white space, a sign, digits
     // and at most one point. The C conversion also takes "nan", "inf", hex
     // and exponent forms, which no numeric column would hold.
     size_t i = 0;
-    const size_t n = copy.length();
-    while (i < n && isBlank(copy[i]))
-        ++i;
-    if (i < n && (copy[i] == '+' || copy[i] == '-'))
-        ++i;
+    // The next character, the separator read as a point; false at the end.
+    auto next = [&](wchar_t& c) {
+        if (i >= n)
+            return false;
+        if (i == separatorAt) {
+            i += separatorLength;
+            c = '.';
+        } else {
+            c = text[i++];
+        }
+        return true;
+    };
+    wchar_t c = 0;
+    bool more = next(c);
+    bool wideBlank = false; // which of these the C conversion skips is its own choice
+    while (more && isBlank(c)) {
+        wideBlank = wideBlank || c > 127;
+        more = next(c);
+    }
+    if (more && (c == '+' || c == '-'))
+        more = next(c);
     int digitsBefore = 0, significantBefore = 0, digitsAfter = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        wxUniChar c = copy[i];
+    bool point = false, fractionNonZero = false;
+    unsigned long long whole = 0; // exact while significantBefore <= 18
+    for (; more; more = next(c)) {
         if (c >= '0' && c <= '9') {
             if (point) {
                 ++digitsAfter;
+                fractionNonZero = fractionNonZero || c != '0';
             } else {
                 ++digitsBefore;
                 if (significantBefore > 0 || c != '0')
                     ++significantBefore;
+                if (significantBefore <= 18)
+                    whole = whole * 10 + unsigned(c - '0');
             }
         } else if (c == '.' && !point) {
             point = true;
@@ -240,19 +467,34 @@ void NodeData::estimateNumber(const wxString& value)
             return;
         }
     }
-    double number = 0;
-    if (digitsBefore + digitsAfter == 0 || !copy.ToCDouble(&number)) {
+    if (digitsBefore + digitsAfter == 0) {
         decimals = -1;
         return;
     }
 
-    if (!point) {
-        // An integer that even bigint cannot hold is taken as text.
-        wxLongLong_t whole = 0;
-        if (!copy.ToLongLong(&whole)) {
+    // Short numbers convert without fail and their size is known exactly;
+    // the C conversions decide the rest (overflow, underflow, the bigint
+    // bound, and a fraction the double may round away just above 2^31-1).
+    bool beyond32 = whole > 2147483647ULL;
+    const bool exact = digitsBefore + digitsAfter <= 40 && significantBefore <= 18 && !wideBlank;
+    if (!exact || (whole == 2147483647ULL && fractionNonZero)) {
+        wxString copy = value;
+        if (separatorLength)
+            copy.replace(separatorAt, separatorLength, ".");
+        double number = 0;
+        if (!copy.ToCDouble(&number)) {
             decimals = -1;
             return;
         }
+        if (!point) {
+            // An integer that even bigint cannot hold is taken as text.
+            wxLongLong_t integer = 0;
+            if (!copy.ToLongLong(&integer)) {
+                decimals = -1;
+                return;
+            }
+        }
+        beyond32 = number > 2147483647.0 || number < -2147483647.0;
     }
 
     integerDigits = std::max(integerDigits, significantBefore);
@@ -263,6 +505,6 @@ void NodeData::estimateNumber(const wxString& value)
     if (decimals > 0 && decimals != 20 && integerDigits > 18 - decimals)
         decimals = 20;
 
-    if (number > 2147483647.0 || number < -2147483647.0)
+    if (beyond32)
         exceeds32bit = true;
 }
