@@ -111,7 +111,7 @@ TEST(ProgressSchedule, RedrawNeedsACheckPointAndFortyMillisecondsSinceTheLast)
 
 TEST(ProgressSchedule, AFastMillionRowRunDrawsAboutOncePerFortyMilliseconds)
 {
-    // 7 microseconds per record: the Part's schedule alone would draw
+    // 7 microseconds per record: the check points alone would draw
     // 50,080 times; the time limit leaves about one per 40 ms.
     int64_t last = -1;
     int redraws = 0;
