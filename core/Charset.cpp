@@ -2,6 +2,120 @@
 
 #include <wx/fontmap.h>
 
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+// UTF-8 without the toolkit's general converter, which goes through iconv
+// and takes a lock for every value. It refuses what iconv refuses, in both
+// directions: surrogates, values beyond U+10FFFF, overlong forms, stray and
+// truncated sequences. (The toolkit's own UTF-8 classes let surrogates and
+// values beyond U+10FFFF through, or assert on them.)
+class StrictUtf8Conv : public wxMBConv
+{
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        if (!src)
+            return wxCONV_FAILED;
+        if (srcLen == wxNO_LEN)
+            srcLen = std::strlen(src) + 1;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+        const unsigned char* const end = p + srcLen;
+        size_t count = 0;
+        while (p < end) {
+            uint32_t c = *p++;
+            if (c >= 0x80) {
+                int extra;
+                uint32_t least;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    extra = 1;
+                    c &= 0x1F;
+                    least = 0x80;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    extra = 2;
+                    c &= 0x0F;
+                    least = 0x800;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    extra = 3;
+                    c &= 0x07;
+                    least = 0x10000;
+                } else {
+                    return wxCONV_FAILED;
+                }
+                if (end - p < extra)
+                    return wxCONV_FAILED;
+                for (int i = 0; i < extra; ++i) {
+                    const uint32_t next = *p++;
+                    if ((next & 0xC0) != 0x80)
+                        return wxCONV_FAILED;
+                    c = (c << 6) | (next & 0x3F);
+                }
+                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                    return wxCONV_FAILED;
+            }
+            if (dst) {
+                if (count >= dstLen)
+                    return wxCONV_FAILED;
+                dst[count] = wchar_t(c);
+            }
+            ++count;
+        }
+        return count;
+    }
+
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        if (!src)
+            return wxCONV_FAILED;
+        if (srcLen == wxNO_LEN)
+            srcLen = std::wcslen(src) + 1;
+        size_t count = 0;
+        for (size_t i = 0; i < srcLen; ++i) {
+            const uint32_t c = uint32_t(src[i]);
+            char bytes[4];
+            size_t width;
+            if (c < 0x80) {
+                bytes[0] = char(c);
+                width = 1;
+            } else if (c < 0x800) {
+                bytes[0] = char(0xC0 | (c >> 6));
+                bytes[1] = char(0x80 | (c & 0x3F));
+                width = 2;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                return wxCONV_FAILED;
+            } else if (c < 0x10000) {
+                bytes[0] = char(0xE0 | (c >> 12));
+                bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
+                bytes[2] = char(0x80 | (c & 0x3F));
+                width = 3;
+            } else if (c <= 0x10FFFF) {
+                bytes[0] = char(0xF0 | (c >> 18));
+                bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
+                bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
+                bytes[3] = char(0x80 | (c & 0x3F));
+                width = 4;
+            } else {
+                return wxCONV_FAILED;
+            }
+            if (dst) {
+                if (count + width > dstLen)
+                    return wxCONV_FAILED;
+                std::memcpy(dst + count, bytes, width);
+            }
+            count += width;
+        }
+        return count;
+    }
+
+    size_t GetMBNulLen() const override { return 1; }
+    wxMBConv* Clone() const override { return new StrictUtf8Conv; }
+};
+
+} // namespace
+
 wxString firebirdToEncodingName(const wxString& firebirdName)
 {
     wxString name = firebirdName.Upper();
@@ -48,6 +162,10 @@ void CharsetConverter::setCharset(const wxString& firebirdName)
         firebirdToEncodingName(firebirdName), false);
     if (encoding == wxFONTENCODING_SYSTEM || encoding == wxFONTENCODING_DEFAULT)
         return;
+    if (encoding == wxFONTENCODING_UTF8) {
+        converter = std::make_unique<StrictUtf8Conv>();
+        return;
+    }
     auto built = std::make_unique<wxCSConv>(encoding);
     // A converter that could not be built decodes everything as Latin-1
     // without complaint: never use one.

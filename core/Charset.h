@@ -28,12 +28,13 @@ public:
     // The name last passed to setCharset, before mapping.
     const wxString& getCharset() const { return name; }
     // The converter for the character set, or UTF-8 when the set has none
-    // (NONE, unknown names). Never null.
+    // (NONE, unknown names). Never null. A UTF-8 set gets a converter of our
+    // own, as strict as the toolkit's general one but without its locking.
     const wxMBConv* getConverter() const;
 
 private:
     wxString name;
-    std::unique_ptr<wxCSConv> converter;
+    std::unique_ptr<wxMBConv> converter;
 };
 
 // Wide to 8-bit. A null converter means UTF-8. Text the converter cannot

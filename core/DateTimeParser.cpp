@@ -325,7 +325,17 @@ bool scanNumber(unsigned width, const wxChar*& pos, unsigned long& value)
         ++pos;
     if (pos == start)
         return false;
-    return wxString(start, pos - start).ToULong(&value, 10);
+    // Read in place: this runs for every date field of every record.
+    unsigned long result = 0;
+    for (const wxChar* p = start; p < pos; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        if (__builtin_mul_overflow(result, 10ul, &result) ||
+            __builtin_add_overflow(result, static_cast<unsigned long>(*p - '0'), &result))
+            return false;
+    }
+    value = result;
+    return true;
 }
 
 wxString scanWord(const wxChar*& pos)

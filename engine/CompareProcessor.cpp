@@ -462,7 +462,7 @@ bool CompareRecordProcessor::bindKeyValues(RecordValues& values)
             continue;
         }
         wxString typeName;
-        if (!bindValue(selectByKey, normalised, node, parameter, typeName)) {
+        if (!bindValue(selectByKey, std::move(normalised), node, parameter, typeName)) {
             RecordValues failing(&values);
             failing.setValue(node, text);
             RecordDialog::ask(&failing, convertMessage(typeName), "INVALID_VALUE_2", false, false);
@@ -645,7 +645,11 @@ void CompareRecordProcessor::addResultRow(RowStatus status, RecordValues& values
     results->appendRow(std::move(row));
 
     if (pair) {
-        std::vector<bool> databaseFlags = differ ? *differ : std::vector<bool>();
+        std::vector<bool>& databaseFlags = databaseFlagsScratch;
+        if (differ)
+            databaseFlags = *differ;
+        else
+            databaseFlags.clear();
         if (!databaseFlags.empty())
             databaseFlags[0] = false;
         try {
@@ -705,8 +709,11 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
         rowFetched = true;
 
         const size_t n = columns.size();
-        std::vector<bool> differ(n + 1, false);
-        std::vector<bool> ignored(n + 1, false);
+        // Reused from record to record: no allocation per record.
+        std::vector<bool>& differ = differScratch;
+        std::vector<bool>& ignored = ignoredScratch;
+        differ.assign(n + 1, false);
+        ignored.assign(n + 1, false);
         differ[0] = true;
         bool equal = true;
         for (size_t i = 0; i < n; ++i) {
@@ -717,9 +724,12 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
             values.getValue(node, text);
             bool same = true;
             wxString typeName;
-            if (!compareValue(node, text, c, same, typeName)) {
+            // The text goes over as it is; the prompt reads it again.
+            if (!compareValue(node, std::move(text), c, same, typeName)) {
+                wxString original;
+                values.getValue(node, original);
                 RecordValues failing(&values);
-                failing.setValue(node, text);
+                failing.setValue(node, original);
                 RecordDialog::ask(&failing, convertMessage(typeName), "INVALID_VALUE", false, false);
                 rowFetched = false;
                 return false;

@@ -34,31 +34,15 @@ wxString kitMessage(const IBPP::Exception& e)
     return text;
 }
 
-} // namespace
-
-bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const NodeData* node,
-                                int parameter, wxString& typeName)
+// The text (trimmed as asked, not empty-as-NULL) as a value of the
+// parameter's type; false when it is none.
+bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
+                   IBPP::SDT type, int scale)
 {
-    const IBPP::SDT type = statement->ParameterType(parameter);
-    const int scale = statement->ParameterScale(parameter);
-
-    if (node->trim || type == IBPP::sdBlob)
-        text.Trim(true).Trim(false);
-    if (text.empty() && (node->treatEmptyAsNull || type == IBPP::sdBlob)) {
-        statement->SetNull(parameter);
-        return true;
-    }
-    if (type == IBPP::sdArray)
-        throw StopImportException(_("Array datatype not supported"));
-    if (type == IBPP::sdUnknown)
-        throw StopImportException(wxString::Format(
-            _("Datatype not supported: column %s has a type that cannot be imported"),
-            node->getDbName()));
-
-    typeName = parameterTypeName(type, scale);
     // Numbers read the node's decimal separator as '.'.
     wxString replaced;
-    const bool plainPoint = node->decimalSeparator.empty() || node->decimalSeparator == ".";
+    const wxString& separator = node->decimalSeparator;
+    const bool plainPoint = separator.empty() || (separator.length() == 1 && separator[0] == L'.');
     const wxString& number = plainPoint ? text : (replaced = numberText(text, node));
     const bool scaled = scale != 0 && (type == IBPP::sdSmallint || type == IBPP::sdInteger ||
                                        type == IBPP::sdLargeint);
@@ -150,6 +134,34 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const
     case IBPP::sdUnknown:
         break;
     }
+    return false;
+}
+
+} // namespace
+
+bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const NodeData* node,
+                                int parameter, wxString& typeName)
+{
+    const IBPP::SDT type = statement->ParameterType(parameter);
+    const int scale = statement->ParameterScale(parameter);
+
+    if (node->trim || type == IBPP::sdBlob)
+        text.Trim(true).Trim(false);
+    if (text.empty() && (node->treatEmptyAsNull || type == IBPP::sdBlob)) {
+        statement->SetNull(parameter);
+        return true;
+    }
+    if (type == IBPP::sdArray)
+        throw StopImportException(_("Array datatype not supported"));
+    if (type == IBPP::sdUnknown)
+        throw StopImportException(wxString::Format(
+            _("Datatype not supported: column %s has a type that cannot be imported"),
+            node->getDbName()));
+
+    if (bindConverted(statement, text, node, parameter, type, scale))
+        return true;
+    // Named only on failure: it would be a copy for every value bound.
+    typeName = parameterTypeName(type, scale);
     return false;
 }
 

@@ -210,6 +210,10 @@ private:
     // can match two rows and the extra fetch that looks for one is saved.
     bool keyIsUnique = false;
     std::string keyScratch;
+    // Per-record flags, kept to save their allocation on every record.
+    std::vector<bool> differScratch;
+    std::vector<bool> ignoredScratch;
+    std::vector<bool> databaseFlagsScratch;
 };
 
 // The scan's window: the toolkit's progress dialog in its pulsing form (the

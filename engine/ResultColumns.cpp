@@ -34,11 +34,12 @@ wxString fixedText(double value, int decimals)
     return wxString::FromCDouble(value, decimals);
 }
 
-double parseDouble(const wxString& text, const NodeData* node, const wxString& error)
+// error is the untranslated message: only a failure pays for its lookup.
+double parseDouble(const wxString& text, const NodeData* node, const char* error)
 {
     double value = 0;
     if (!numberText(text, node).ToCDouble(&value))
-        throw TovError(error + text);
+        throw TovError(wxGetTranslation(error) + text);
     return value;
 }
 
@@ -62,30 +63,30 @@ const wxString& timestampFormatOf(const NodeData* node)
 }
 
 // The same parse as the comparison's, so a value shown is the value compared.
-DateTimeParts parseParts(const wxString& text, const wxString& format, const wxString& error)
+DateTimeParts parseParts(const wxString& text, const wxString& format, const char* error)
 {
     DateTimeParts parts;
     parts.centuryPivot = 20;
     if (format.empty() || !parseDateTime(parts, text, format))
-        throw TovError(error + text);
+        throw TovError(wxGetTranslation(error) + text);
     return parts;
 }
 
-IBPP::Date dateOf(const DateTimeParts& p, const wxString& text, const wxString& error)
+IBPP::Date dateOf(const DateTimeParts& p, const wxString& text, const char* error)
 {
     try {
         return IBPP::Date(p.year, p.month + 1, p.day);
     } catch (const IBPP::Exception&) {
-        throw TovError(error + text);
+        throw TovError(wxGetTranslation(error) + text);
     }
 }
 
-IBPP::Time timeOf(const DateTimeParts& p, const wxString& text, const wxString& error)
+IBPP::Time timeOf(const DateTimeParts& p, const wxString& text, const char* error)
 {
     try {
         return IBPP::Time(p.hour, p.minute, p.second, p.millisecond * 10);
     } catch (const IBPP::Exception&) {
-        throw TovError(error + text);
+        throw TovError(wxGetTranslation(error) + text);
     }
 }
 
@@ -261,7 +262,7 @@ wxString DateColumnDef::getText(DataGridRowBuffer& row)
 
 void DateColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const wxString error = _("Invalid date value: ");
+    const char* const error = wxTRANSLATE("Invalid date value: ");
     const DateTimeParts parts = parseParts(text, dateFormatOf(node), error);
     row.setInt(dataOffset, dateOf(parts, text, error).GetDate());
 }
@@ -293,7 +294,7 @@ wxString TimeColumnDef::getText(DataGridRowBuffer& row)
 
 void TimeColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const wxString error = _("Invalid time value: ");
+    const char* const error = wxTRANSLATE("Invalid time value: ");
     const DateTimeParts parts = parseParts(text, timeFormatOf(node), error);
     row.setInt(dataOffset, timeOf(parts, text, error).GetTime());
 }
@@ -327,7 +328,7 @@ wxString TimestampColumnDef::getText(DataGridRowBuffer& row)
 
 void TimestampColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const wxString error = _("Invalid timestamp value: ");
+    const char* const error = wxTRANSLATE("Invalid timestamp value: ");
     const DateTimeParts parts = parseParts(text, timestampFormatOf(node), error);
     const IBPP::Date date = dateOf(parts, text, error);
     const IBPP::Time time = timeOf(parts, text, error);
@@ -363,11 +364,11 @@ wxString FloatColumnDef::getText(DataGridRowBuffer& row)
 
 void FloatColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const wxString error = _("Invalid float numeric value: ");
+    const char* const error = wxTRANSLATE("Invalid float numeric value: ");
     const double value = parseDouble(text, node, error);
     // Beyond single precision the column cannot hold it.
     if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
-        throw TovError(error + text);
+        throw TovError(wxGetTranslation(error) + text);
     row.setFloat(dataOffset, float(value));
 }
 
@@ -400,7 +401,7 @@ wxString DoubleColumnDef::getText(DataGridRowBuffer& row)
 
 void DoubleColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    row.setDouble(dataOffset, parseDouble(text, node, _("Invalid double numeric value: ")));
+    row.setDouble(dataOffset, parseDouble(text, node, wxTRANSLATE("Invalid double numeric value: ")));
 }
 
 void DoubleColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,

@@ -18,34 +18,55 @@ constexpr int measuredRows = 100;
 DataGridRowBuffer::DataGridRowBuffer(unsigned columnCount, RowStatus status,
                                      const std::vector<bool>* differ,
                                      const std::vector<bool>* ignored)
-    : status(status), nullFlags(columnCount, true)
+    : status(status), columnCount(columnCount)
 {
     if (differ)
-        differFlags = *differ;
+        differCount = unsigned(differ->size());
     if (ignored)
-        ignoredFlags = *ignored;
+        ignoredCount = unsigned(ignored->size());
+    flagBits.assign(words(columnCount) + words(differCount) + words(ignoredCount), 0);
+    // Every column starts NULL.
+    for (size_t c = 0; c < columnCount; ++c)
+        setBit(c, true);
+    const size_t differAt = differBase();
+    for (size_t b = 0; b < differCount; ++b)
+        if ((*differ)[b])
+            setBit(differAt + b, true);
+    const size_t ignoredAt = ignoredBase();
+    for (size_t b = 0; b < ignoredCount; ++b)
+        if ((*ignored)[b])
+            setBit(ignoredAt + b, true);
 }
 
 DataGridRowBuffer::~DataGridRowBuffer() = default;
 
+void DataGridRowBuffer::setBit(size_t at, bool value)
+{
+    const uint64_t mask = uint64_t(1) << (at % 64);
+    if (value)
+        flagBits[at / 64] |= mask;
+    else
+        flagBits[at / 64] &= ~mask;
+}
+
 bool DataGridRowBuffer::isNull(unsigned column) const
 {
-    return column < nullFlags.size() && nullFlags[column];
+    return column < columnCount && bit(column);
 }
 
 void DataGridRowBuffer::setNull(unsigned column, bool null)
 {
-    if (column < nullFlags.size())
-        nullFlags[column] = null;
+    if (column < columnCount)
+        setBit(column, null);
 }
 
 bool DataGridRowBuffer::getColumnFlags(unsigned column, bool& ignored) const
 {
-    const size_t bit = size_t(column) + 1;
-    if (bit >= differFlags.size())
+    const size_t b = size_t(column) + 1;
+    if (b >= differCount)
         return false;
-    ignored = bit < ignoredFlags.size() && ignoredFlags[bit];
-    return differFlags[bit];
+    ignored = b < ignoredCount && bit(ignoredBase(), b);
+    return bit(differBase(), b);
 }
 
 void DataGridRowBuffer::setColumnFlags(unsigned column, bool differs, bool ignored)
@@ -54,16 +75,18 @@ void DataGridRowBuffer::setColumnFlags(unsigned column, bool differs, bool ignor
     // would otherwise turn Identical.
     if (status != RowStatus::Different || column >= getColumnCount())
         return;
-    const size_t bit = size_t(column) + 1;
-    if (bit < differFlags.size())
-        differFlags[bit] = differs;
-    if (bit < ignoredFlags.size())
-        ignoredFlags[bit] = ignored;
+    const size_t b = size_t(column) + 1;
+    const size_t differAt = differBase();
+    const size_t ignoredAt = ignoredBase();
+    if (b < differCount)
+        setBit(differAt + b, differs);
+    if (b < ignoredCount)
+        setBit(ignoredAt + b, ignored);
     if (differs && !ignored)
         return;
-    for (size_t b = 1; b < differFlags.size(); ++b) {
-        const bool bitIgnored = b < ignoredFlags.size() && ignoredFlags[b];
-        if (differFlags[b] && !bitIgnored)
+    for (size_t i = 1; i < differCount; ++i) {
+        const bool bitIgnored = i < ignoredCount && bit(ignoredAt + i);
+        if (bit(differAt + i) && !bitIgnored)
             return;
     }
     status = RowStatus::Identical;

@@ -65,12 +65,12 @@ public:
     bool isNotInInput() const { return status == RowStatus::NotInInput; }
     int getRowNumber() const { return rowNumber; }
     void setRowNumber(int number) { rowNumber = number; }
-    unsigned getColumnCount() const { return static_cast<unsigned>(nullFlags.size()); }
+    unsigned getColumnCount() const { return columnCount; }
 
     bool isNull(unsigned column) const;
     void setNull(unsigned column, bool isNull);
 
-    bool isInputRow() const { return !differFlags.empty() && differFlags[0]; }
+    bool isInputRow() const { return differCount > 0 && bit(differBase(), 0); }
     // The column's differ bit, giving its ignored bit; false (ignored left
     // alone) when the row has no flags that far.
     bool getColumnFlags(unsigned column, bool& ignored) const;
@@ -99,11 +99,21 @@ private:
     bool read(unsigned offset, void* to, size_t width) const;
     void write(unsigned offset, const void* from, size_t width);
 
+    // The three flag sets share one allocation: null bits, then differ
+    // bits, then ignored bits, each set starting on a word of its own.
+    static size_t words(size_t count) { return (count + 63) / 64; }
+    size_t differBase() const { return words(columnCount) * 64; }
+    size_t ignoredBase() const { return differBase() + words(differCount) * 64; }
+    bool bit(size_t at) const { return (flagBits[at / 64] >> (at % 64)) & 1; }
+    bool bit(size_t base, size_t index) const { return bit(base + index); }
+    void setBit(size_t at, bool value);
+
     RowStatus status;
     int rowNumber = 0;
-    std::vector<bool> differFlags;
-    std::vector<bool> ignoredFlags;
-    std::vector<bool> nullFlags;
+    unsigned columnCount;
+    unsigned differCount = 0;
+    unsigned ignoredCount = 0;
+    std::vector<uint64_t> flagBits;
     std::vector<uint8_t> data;
     std::vector<wxString> strings;
     std::vector<IBPP::Blob> blobs;

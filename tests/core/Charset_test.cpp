@@ -127,3 +127,41 @@ TEST(Conversions, EmbeddedZeroBytesSurvive)
     EXPECT_EQ(bytes, std::string("a\0b", 3));
     EXPECT_EQ(stdToWx(bytes), text);
 }
+
+TEST(CharsetConverter, Utf8ConnectionRefusesWhatUtf8CannotCarry)
+{
+    CharsetConverter conv;
+    conv.setCharset("UTF8");
+    // Wide texts with no UTF-8 form: a lone surrogate would be written as
+    // bytes the server rejects or stores as garbage; beyond U+10FFFF is no
+    // character at all.
+    for (wchar_t bad : { wchar_t(0xD800), wchar_t(0xDFFF), wchar_t(0x110000) }) {
+        wxString text = "ab";
+        text += wxUniChar(bad);
+        std::string out = "left over";
+        EXPECT_FALSE(wxToStdChecked(text, out, conv)) << std::hex << unsigned(bad);
+        EXPECT_EQ(out, "") << std::hex << unsigned(bad);
+    }
+    // Byte sequences that are no UTF-8: stray, truncated, overlong,
+    // encoded surrogates, beyond U+10FFFF, five-byte forms.
+    for (const char* bad : { "ab\xff", "\x80", "\xc3", "\xe2\x82", "\xc0\x80", "\xe0\x80\x80",
+                             "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "a\xc3(" })
+        EXPECT_EQ(stdToWx(std::string(bad), conv), wxString()) << bad;
+    // The edges that are characters pass both ways.
+    const struct { std::string bytes; wchar_t wide; } good[] = {
+        { "\x7f", 0x7F }, { "\xc2\x80", 0x80 }, { "\xdf\xbf", 0x7FF }, { "\xe0\xa0\x80", 0x800 },
+        { "\xed\x9f\xbf", 0xD7FF }, { "\xee\x80\x80", 0xE000 }, { "\xef\xbf\xbf", 0xFFFF },
+        { "\xf0\x90\x80\x80", 0x10000 }, { "\xf4\x8f\xbf\xbf", 0x10FFFF },
+    };
+    for (const auto& g : good) {
+        wxString text = "x";
+        text += wxUniChar(g.wide);
+        EXPECT_EQ(stdToWx("x" + g.bytes, conv), text) << std::hex << unsigned(g.wide);
+        EXPECT_EQ(wxToStd(text, conv), "x" + g.bytes) << std::hex << unsigned(g.wide);
+    }
+    wxString mixed(L"a\u00e9\u0416\u20ac");
+    mixed += wxUniChar(0x1F600);
+    mixed += wxUniChar(0);
+    mixed += "z";
+    EXPECT_EQ(stdToWx(wxToStd(mixed, conv), conv), mixed) << "round trip with an embedded zero";
+}

@@ -210,4 +210,11 @@ TEST(DateTimeScanners, NumberAndWord)
     const wxString huge = "99999999999999999999999";
     pos = huge.wc_str();
     EXPECT_FALSE(scanNumber(0, pos, value)) << "too large to convert";
+
+    const wxString largest = "18446744073709551615", beyond = "18446744073709551616";
+    pos = largest.wc_str();
+    ASSERT_TRUE(scanNumber(0, pos, value)) << "the largest value still converts";
+    EXPECT_EQ(value, 18446744073709551615ul);
+    pos = beyond.wc_str();
+    EXPECT_FALSE(scanNumber(0, pos, value)) << "one more overflows";
 }

@@ -122,6 +122,37 @@ TEST(DataGridRowBuffer, SetColumnFlagsLeavesOtherRowsAndBadColumnsAlone)
     EXPECT_FALSE(ign) << "no ignored flags reads as not ignored";
 }
 
+TEST(DataGridRowBuffer, FlagsOfWideRowsStayApartAcrossWordBoundaries)
+{
+    // 130 columns: null, differ and ignored bits each span several words;
+    // a mix-up between the sets or a word shows as a wrong flag.
+    const unsigned n = 130;
+    std::vector<bool> differ(n + 1, false), ignored(n + 1, false);
+    differ[0] = true;
+    for (unsigned c : { 0u, 62u, 63u, 64u, 127u, 129u })
+        differ[c + 1] = true;
+    for (unsigned c : { 63u, 128u })
+        ignored[c + 1] = true;
+    DataGridRowBuffer r(n, RowStatus::Different, &differ, &ignored);
+    EXPECT_TRUE(r.isInputRow());
+    for (unsigned c = 0; c < n; ++c) {
+        EXPECT_TRUE(r.isNull(c)) << c;
+        bool isIgnored = true;
+        EXPECT_EQ(r.getColumnFlags(c, isIgnored), bool(differ[c + 1])) << c;
+        EXPECT_EQ(isIgnored, bool(ignored[c + 1])) << c;
+    }
+    r.setNull(64, false);
+    r.setNull(129, false);
+    for (unsigned c = 0; c < n; ++c)
+        EXPECT_EQ(r.isNull(c), c != 64 && c != 129) << c;
+    for (unsigned c : { 0u, 62u, 64u, 127u, 129u })
+        r.setColumnFlags(c, false, false);
+    EXPECT_TRUE(r.isIdentical()) << "the one difference left is ignored";
+    bool isIgnored = false;
+    EXPECT_TRUE(r.getColumnFlags(63, isIgnored));
+    EXPECT_TRUE(isIgnored);
+}
+
 TEST(DataGridRows, LabelsAndCountersAcrossNewAndDifferentRows)
 {
     DataGridRows rows;
