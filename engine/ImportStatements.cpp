@@ -2,13 +2,6 @@
 
 #include "core/NodeData.h"
 
-wxString quotedIdentifier(const wxString& name)
-{
-    wxString quoted = name;
-    quoted.Replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
-}
-
 namespace {
 
 bool inStatements(const NodeData* node)

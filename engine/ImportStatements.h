@@ -3,14 +3,14 @@
 // double quotes, values as positional parameters. INSERT and SET take the
 // columns in order (1 to n), the WHERE part the key columns (n + 1 on).
 
+#include "core/SqlIdentifier.h"
+
 #include <wx/string.h>
 
 #include <vector>
 
 class NodeData;
 
-// The name in double quotes, a double quote inside it doubled.
-wxString quotedIdentifier(const wxString& name);
 // INSERT INTO "T" ("A", "B") values (?, ?)
 wxString importInsertSql(const wxString& tableName, const std::vector<NodeData*>& columns);
 // UPDATE "T" set "A" = ?, "B" = ? where "A" = ?

@@ -23,13 +23,6 @@ bool isAsciiUpper(wxUniChar c)
 
 } // namespace
 
-wxString quoteSqlName(const wxString& name)
-{
-    wxString inner = name;
-    inner.Replace("\"", "\"\"");
-    return "\"" + inner + "\"";
-}
-
 wxString makeSqlIdentifier(const wxString& name)
 {
     wxString id;
@@ -54,16 +47,16 @@ wxString makeSqlIdentifier(const wxString& name)
 
 wxString buildDeleteFromTableSql(const wxString& tableName)
 {
-    return "DELETE FROM " + quoteSqlName(tableName);
+    return "DELETE FROM " + quotedIdentifier(tableName);
 }
 
 wxString buildAddPrimaryKeySql(const wxString& tableName, const wxArrayString& columnNames)
 {
-    wxString sql = "ALTER TABLE " + quoteSqlName(tableName) + " ADD PRIMARY KEY (\n";
+    wxString sql = "ALTER TABLE " + quotedIdentifier(tableName) + " ADD PRIMARY KEY (\n";
     for (size_t i = 0; i < columnNames.size(); ++i) {
         if (i > 0)
             sql += ",";
-        sql += quoteSqlName(columnNames[i]);
+        sql += quotedIdentifier(columnNames[i]);
     }
     return sql + ")";
 }
@@ -71,7 +64,7 @@ wxString buildAddPrimaryKeySql(const wxString& tableName, const wxArrayString& c
 wxString buildNewColumnSql(const wxString& tableName, const wxString& nodeName,
                            const wxString& sqlType)
 {
-    return "ALTER TABLE " + quoteSqlName(tableName) + "\nADD " + makeSqlIdentifier(nodeName) +
+    return "ALTER TABLE " + quotedIdentifier(tableName) + "\nADD " + makeSqlIdentifier(nodeName) +
            " " + sqlType;
 }
 

@@ -3,15 +3,14 @@
 // table and column name goes in double quotes with an inner double quote
 // doubled, so no name can change what a statement does.
 
+#include "core/SqlIdentifier.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <vector>
 
 class NodeData;
-
-// A database name in double quotes, any double quote inside it doubled.
-wxString quoteSqlName(const wxString& name);
 
 // A quoted identifier made from an input node's name: ASCII upper case, a
 // leading "COL" in place of a first character that is not a letter A to Z,

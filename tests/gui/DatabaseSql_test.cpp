@@ -65,9 +65,9 @@ TEST(MakeSqlIdentifier, UpperCasesByAsciiRulesWhateverTheLocale)
 
 TEST(QuoteSqlName, DoublesInnerQuotes)
 {
-    EXPECT_EQ(quoteSqlName("T"), "\"T\"");
-    EXPECT_EQ(quoteSqlName("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");
-    EXPECT_EQ(quoteSqlName("mixed Case"), "\"mixed Case\"") << "names are kept as they are";
+    EXPECT_EQ(quotedIdentifier("T"), "\"T\"");
+    EXPECT_EQ(quotedIdentifier("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");
+    EXPECT_EQ(quotedIdentifier("mixed Case"), "\"mixed Case\"") << "names are kept as they are";
 }
 
 TEST(CommandSql, DeleteAndPrimaryKey)
