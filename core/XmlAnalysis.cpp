@@ -129,21 +129,17 @@ bool XmlNestingScanner::scan(const char* data, size_t size)
             }
             break;
         case State::Comment:
-            if (c == '-')
+        case State::CData: {
+            // Both end with two closing characters and ">": "-->" and "]]>".
+            const char closing = state == State::Comment ? '-' : ']';
+            if (c == closing)
                 match = std::min(match + 1, 2u);
             else if (c == '>' && match == 2)
                 state = State::Text;
             else
                 match = 0;
             break;
-        case State::CData:
-            if (c == ']')
-                match = std::min(match + 1, 2u);
-            else if (c == '>' && match == 2)
-                state = State::Text;
-            else
-                match = 0;
-            break;
+        }
         case State::Pi:
             if (c == '?')
                 match = 1;
