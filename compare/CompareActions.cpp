@@ -11,6 +11,7 @@
 #include "core/DatabaseSession.h"
 #include "core/Errors.h"
 #include "core/NodeData.h"
+#include "core/ServerText.h"
 
 #include <wx/intl.h>
 #include <wx/utils.h>
@@ -56,14 +57,6 @@ void executeText(const std::string& sql)
 }
 
 // The kit speaks UTF-8; an engine text in another set still shows.
-wxString kitText(const char* text)
-{
-    wxString out = stdToWx(text);
-    if (out.empty() && text && *text)
-        out = wxString::From8BitData(text);
-    return out;
-}
-
 // Binds one cell; a value the connection's character set cannot hold is
 // the row's failure.
 void bindCell(DataGridRows& rows, int row, int column, IBPP::Statement& st, int parameter)
@@ -71,7 +64,7 @@ void bindCell(DataGridRows& rows, int row, int column, IBPP::Statement& st, int 
     try {
         rows.bindCell(row, column, st, parameter);
     } catch (const TovError& e) {
-        throw RowFailure(kitText(e.what()));
+        throw RowFailure(exceptionText(e));
     }
 }
 
@@ -193,7 +186,7 @@ void ComparePanel::OnInsert(wxCommandEvent&)
             } catch (const RowFailure& e) {
                 failure = e.text;
             } catch (const IBPP::SQLException& e) {
-                failure = kitText(e.ErrorMessage());
+                failure = exceptionText(e);
             }
             switch (askAboutFailedRow(_("Insert failed at row %s."), row, failure, autoSkip)) {
             case RowAnswer::Skip: break;
@@ -307,7 +300,7 @@ void ComparePanel::OnUpdate(wxCommandEvent&)
             } catch (const RowFailure& e) {
                 failure = e.text;
             } catch (const IBPP::SQLException& e) {
-                failure = kitText(e.ErrorMessage());
+                failure = exceptionText(e);
             }
             switch (askAboutFailedRow(_("Update failed at row %s."), entry.first, failure, autoSkip)) {
             case RowAnswer::Skip: break;
