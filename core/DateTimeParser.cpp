@@ -24,6 +24,20 @@ int daysInMonth(int month, int year)
     return month == 1 && isLeapYear(year) ? 29 : days[month];
 }
 
+// iswspace and iswdigit without the library call for ASCII, which is
+// nearly every character of a date text or format.
+inline bool isSpace(wchar_t c)
+{
+    if (c < 128)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+inline bool isDigit(wchar_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
 struct ParseState
 {
     explicit ParseState(DateTimeParts& parts) : parts(parts) {}
@@ -102,8 +116,8 @@ bool walk(ParseState& st, const wxChar*& pos, const wxString& format)
     const wxChar* const fend = f + format.length();
     while (f < fend) {
         const wxChar c = *f++;
-        if (std::iswspace(c)) {
-            while (std::iswspace(*pos))
+        if (isSpace(c)) {
+            while (isSpace(*pos))
                 ++pos;
             continue;
         }
@@ -115,7 +129,7 @@ bool walk(ParseState& st, const wxChar*& pos, const wxString& format)
         }
 
         unsigned width = 0;
-        while (f < fend && std::iswdigit(*f)) {
+        while (f < fend && isDigit(*f)) {
             if (width < 1000)
                 width = width * 10 + (*f - '0');
             ++f;
@@ -321,7 +335,7 @@ int weekdayFromName(const wxString& name, int flags)
 bool scanNumber(unsigned width, const wxChar*& pos, unsigned long& value)
 {
     const wxChar* start = pos;
-    while (std::iswdigit(*pos) && (width == 0 || unsigned(pos - start) < width))
+    while (isDigit(*pos) && (width == 0 || unsigned(pos - start) < width))
         ++pos;
     if (pos == start)
         return false;
