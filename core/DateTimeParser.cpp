@@ -334,20 +334,17 @@ int weekdayFromName(const wxString& name, int flags)
 
 bool scanNumber(unsigned width, const wxChar*& pos, unsigned long& value)
 {
+    // One pass, read in place: this runs for every date field of every record.
     const wxChar* start = pos;
-    while (isDigit(*pos) && (width == 0 || unsigned(pos - start) < width))
-        ++pos;
-    if (pos == start)
-        return false;
-    // Read in place: this runs for every date field of every record.
     unsigned long result = 0;
-    for (const wxChar* p = start; p < pos; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        if (__builtin_mul_overflow(result, 10ul, &result) ||
-            __builtin_add_overflow(result, static_cast<unsigned long>(*p - '0'), &result))
-            return false;
+    bool overflow = false;
+    while (isDigit(*pos) && (width == 0 || unsigned(pos - start) < width)) {
+        overflow = overflow || __builtin_mul_overflow(result, 10ul, &result) ||
+                   __builtin_add_overflow(result, static_cast<unsigned long>(*pos - '0'), &result);
+        ++pos;
     }
+    if (pos == start || overflow)
+        return false;
     value = result;
     return true;
 }
