@@ -133,9 +133,10 @@ Result readAndDecode(const std::string& file, const char* charset)
     return r;
 }
 
-// Apart, so that a profile tells the two baselines from each other.
+// Apart, so that a profile tells the two baselines from each other (noipa:
+// the compiler would otherwise fold the two identical functions into one).
 #if defined(__GNUC__)
-__attribute__((noinline))
+__attribute__((noipa))
 #endif
 Result decodeDelimited(const std::string& file, const char* charset)
 {
@@ -143,7 +144,7 @@ Result decodeDelimited(const std::string& file, const char* charset)
 }
 
 #if defined(__GNUC__)
-__attribute__((noinline))
+__attribute__((noipa))
 #endif
 Result decodeFixed(const std::string& file, const char* charset)
 {
