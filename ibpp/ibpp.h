@@ -325,6 +325,9 @@ public:
     virtual void Set(int parameter, const Time& value) = 0;
     virtual void Set(int parameter, const Timestamp& value) = 0;
     virtual void Set(int parameter, const Blob& value) = 0;
+    // A NUMERIC/DECIMAL (or integer) parameter from its raw scaled integer
+    // (12.50 in NUMERIC(15,2) is 1250); out of the column's range throws.
+    virtual void SetScaled(int parameter, int64_t scaled) = 0;
 
     // True when the column is NULL (the target is then left untouched).
     virtual bool Get(int column, std::string& value) = 0;
