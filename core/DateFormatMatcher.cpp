@@ -1,6 +1,7 @@
 #include "core/DateFormatMatcher.h"
 
 #include <wx/datetime.h>
+#include <wx/intl.h>
 #include <wx/wxcrt.h>
 
 namespace {
@@ -16,12 +17,75 @@ unsigned long daysInMonth(unsigned long month, unsigned long year)
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
+// "%r" and "%T" spelt out as the import's parser reads them; a width given
+// to them is dropped, as there.
+wxString expandTimeComposites(const wxString& format)
+{
+    wxString out;
+    const size_t n = format.length();
+    for (size_t i = 0; i < n; ++i) {
+        const wxUniChar c = format[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && format[j] >= '0' && format[j] <= '9')
+            ++j;
+        if (j == n) {
+            out += format.Mid(i);
+            break;
+        }
+        if (format[j] == 'r')
+            out += "%I:%M:%S %p";
+        else if (format[j] == 'T')
+            out += "%H:%M:%S";
+        else
+            out += format.Mid(i, j - i + 1);
+        i = j;
+    }
+    return out;
+}
+
 } // namespace
 
-DateFormatMatcher::DateFormatMatcher(const wxString& fmt) : format(fmt)
+bool isUsableDateTimeFormat(const wxString& format, wxString* hint)
 {
-    const wchar_t* f = format.wc_str();
     const size_t n = format.length();
+    for (size_t i = 0; i < n; ++i) {
+        if (format[i] != '%')
+            continue;
+        size_t j = i + 1;
+        unsigned long width = 0;
+        while (j < n && format[j] >= '0' && format[j] <= '9') {
+            if (width < 1000)
+                width = width * 10 + static_cast<unsigned long>(format[j].GetValue() - '0');
+            ++j;
+        }
+        if (j == n) {
+            if (hint)
+                *hint = _("The format ends in a \"%\" without a placeholder letter (write \"%%\" for a percent sign).");
+            return false;
+        }
+        if (format[j] == 'l' && width > 3) {
+            if (hint)
+                *hint = _("Milliseconds (\"%l\") take at most three digits.");
+            return false;
+        }
+        i = j;
+    }
+    return true;
+}
+
+DateFormatMatcher::DateFormatMatcher(const wxString& fmt)
+    : format(fmt), toolkitFormat(expandTimeComposites(fmt)), usable(isUsableDateTimeFormat(fmt))
+{
+    if (!usable) {
+        covered = true;   // matches nothing, without the toolkit
+        return;
+    }
+    const wchar_t* f = toolkitFormat.wc_str();
+    const size_t n = toolkitFormat.length();
     size_t i = 0;
     while (i < n) {
         const wchar_t c = f[i++];
@@ -86,7 +150,7 @@ DateFormatMatcher::Answer DateFormatMatcher::quickMatch(const wxString& value) c
 {
     if (!covered)
         return Answer::AskToolkit;
-    if (format.empty())
+    if (format.empty() || !usable)
         return Answer::No;
 
     const wchar_t* p = value.wc_str();
@@ -195,5 +259,5 @@ bool DateFormatMatcher::matches(const wxString& value) const
     }
     wxDateTime parsed;
     wxString::const_iterator end;
-    return parsed.ParseFormat(value, format, wxDefaultDateTime, &end);
+    return parsed.ParseFormat(value, toolkitFormat, wxDefaultDateTime, &end);
 }

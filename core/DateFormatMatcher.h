@@ -13,7 +13,10 @@
 // value (it builds a date in local time, and the C library looks at the time
 // zone file each time); the type estimate runs it for every value of a file.
 // Other formats, and the few values whose answer depends on today's date,
-// still go to the toolkit. An empty format matches nothing.
+// still go to the toolkit. "%r" and "%T" are read as the import reads them,
+// as "%I:%M:%S %p" and "%H:%M:%S" (the toolkit's own "%r" reads freed
+// memory). An empty format, and one that isUsableDateTimeFormat refuses,
+// matches nothing and never reaches the toolkit.
 class DateFormatMatcher
 {
 public:
@@ -25,6 +28,8 @@ public:
     bool matches(const wxString& value) const;
 
     const wxString& getFormat() const { return format; }
+    // The format as the toolkit is given it: "%r" and "%T" spelt out.
+    const wxString& getToolkitFormat() const { return toolkitFormat; }
     // Whether quickMatch can answer for this format at all.
     bool isCovered() const { return covered; }
 
@@ -36,6 +41,16 @@ private:
         unsigned width;   // most digits a field takes
     };
     wxString format;
+    wxString toolkitFormat;
     std::vector<Step> steps;
     bool covered = false;
+    bool usable = true;
 };
+
+// Whether a date or time %-format can be used: false for a format that ends
+// in a lone "%" (also after a width, as in "%Y-%5") and for "%l" with more
+// than three digits ("%5l"), which make the toolkit's parser assert. Every
+// other format is usable, the empty one included (it is never parsed). With
+// hint, a refused format leaves there a sentence saying why, for the wizard
+// and the properties grid to show.
+bool isUsableDateTimeFormat(const wxString& format, wxString* hint = nullptr);
