@@ -24,6 +24,9 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idMapAll, MainFrame::OnMapAll)
     EVT_MENU(idClearMapping, MainFrame::OnClearMapping)
     EVT_MENU(idRemoveVirtualColumn, MainFrame::OnRemoveVirtualColumn)
+    EVT_MENU(idMapToDatabase, MainFrame::OnMapToDatabase)
+    EVT_MENU(idAddVirtualColumn, MainFrame::OnAddVirtualColumn)
+    EVT_MENU(idMapMasterColumns, MainFrame::OnMapMasterColumns)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
@@ -357,6 +360,9 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idMapAll:
     case idClearMapping:
     case idRemoveVirtualColumn:
+    case idMapToDatabase:
+    case idAddVirtualColumn:
+    case idMapMasterColumns:
         return true;
     default:
         return false;

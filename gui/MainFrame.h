@@ -162,9 +162,12 @@ public:
     // The table item of the input selection (a field stands for its table);
     // none without a selection or when that table carries no node.
     wxTreeItemId findSelectedTableItem() const;
+    void OnMapToDatabase(wxCommandEvent& event);
     void OnClearMapping(wxCommandEvent& event);
     void OnClearAllMappings(wxCommandEvent& event);
     void OnRemoveVirtualColumn(wxCommandEvent& event);
+    void OnAddVirtualColumn(wxCommandEvent& event);
+    void OnMapMasterColumns(wxCommandEvent& event);
 
     // Automatic mapping by name (gui/AutomaticMapping.cpp). autoMapTable
     // looks up tableName (empty: the node's own name, written back) and
