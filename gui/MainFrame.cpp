@@ -27,6 +27,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idMapToDatabase, MainFrame::OnMapToDatabase)
     EVT_MENU(idAddVirtualColumn, MainFrame::OnAddVirtualColumn)
     EVT_MENU(idMapMasterColumns, MainFrame::OnMapMasterColumns)
+    EVT_MENU(idShowDataSample, MainFrame::OnShowDataSample)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
@@ -189,6 +190,7 @@ MainFrame::MainFrame()
     propertiesGrid->SetColLabelValue(0, wxEmptyString);
     propertiesGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     propertiesGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    connectPropertiesGrid();
 
     auiManager.AddPane(propertiesGrid, wxAuiPaneInfo()
                                            .Name("grid")
@@ -363,6 +365,7 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idMapToDatabase:
     case idAddVirtualColumn:
     case idMapMasterColumns:
+    case idShowDataSample:
         return true;
     default:
         return false;
