@@ -24,6 +24,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idMapAll, MainFrame::OnMapAll)
     EVT_MENU(idClearMapping, MainFrame::OnClearMapping)
     EVT_MENU(idRemoveVirtualColumn, MainFrame::OnRemoveVirtualColumn)
+    EVT_MENU(idMapToDatabase, MainFrame::OnMapToDatabase)
+    EVT_MENU(idAddVirtualColumn, MainFrame::OnAddVirtualColumn)
+    EVT_MENU(idMapMasterColumns, MainFrame::OnMapMasterColumns)
+    EVT_MENU(idShowDataSample, MainFrame::OnShowDataSample)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
@@ -186,6 +190,7 @@ MainFrame::MainFrame()
     propertiesGrid->SetColLabelValue(0, wxEmptyString);
     propertiesGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     propertiesGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    connectPropertiesGrid();
 
     auiManager.AddPane(propertiesGrid, wxAuiPaneInfo()
                                            .Name("grid")
@@ -357,6 +362,10 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idMapAll:
     case idClearMapping:
     case idRemoveVirtualColumn:
+    case idMapToDatabase:
+    case idAddVirtualColumn:
+    case idMapMasterColumns:
+    case idShowDataSample:
         return true;
     default:
         return false;

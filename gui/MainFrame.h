@@ -19,6 +19,8 @@ class ProgressMonitor;
 class TableColumn;
 class wxContextMenuEvent;
 class wxGrid;
+class wxGridEditorCreatedEvent;
+class wxGridEvent;
 class wxMenu;
 class wxStatusBar;
 class wxToolBar;
@@ -162,9 +164,12 @@ public:
     // The table item of the input selection (a field stands for its table);
     // none without a selection or when that table carries no node.
     wxTreeItemId findSelectedTableItem() const;
+    void OnMapToDatabase(wxCommandEvent& event);
     void OnClearMapping(wxCommandEvent& event);
     void OnClearAllMappings(wxCommandEvent& event);
     void OnRemoveVirtualColumn(wxCommandEvent& event);
+    void OnAddVirtualColumn(wxCommandEvent& event);
+    void OnMapMasterColumns(wxCommandEvent& event);
 
     // Automatic mapping by name (gui/AutomaticMapping.cpp). autoMapTable
     // looks up tableName (empty: the node's own name, written back) and
@@ -173,9 +178,28 @@ public:
     void autoMapTree(const wxTreeItemId& item);
     void OnMapAll(wxCommandEvent& event);
 
-    // Properties grid (gui/PropertiesGrid.cpp).
+    // Properties grid (gui/PropertiesGrid.cpp): one row per property of
+    // the selected input node; edits apply at once and autosave.
+    void connectPropertiesGrid();
+    int addGridRow(const wxString& label, const wxString& value, bool readOnly);
+    void addReadOnlyRow(const wxString& label, const wxString& value);
+    void addNumberRow(const wxString& label, int value);
+    void addChoiceRow(const wxString& label, bool flag, const wxString& firstText,
+                      const wxString& secondText);
+    void addTableChoiceRow(const wxString& label, const wxString& value);
+    void addColumnChoiceRow(const wxString& label, const wxString& value,
+                            const wxString& tableName);
     void fillPropertiesGrid();
+    void applyPropertyChange(wxGridEvent& event, const wxTreeItemId& item, NodeData* node);
     void OnInputTreeSelChanged(wxTreeEvent& event);
+    void OnGridSize(wxSizeEvent& event);
+    void OnGridEditorShown(wxGridEvent& event);
+    void OnGridEditorCreated(wxGridEditorCreatedEvent& event);
+    void OnGridComboSelected(wxCommandEvent& event);
+    void OnGridCellChange(wxGridEvent& event);
+
+    // Data sample window (gui/DataSampleWindow.cpp).
+    void OnShowDataSample(wxCommandEvent& event);
 
     // Loading the input file into the input tree (and, for XML, into
     // xmlDocument); each expects a cleared input tree.
