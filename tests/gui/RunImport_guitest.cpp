@@ -391,3 +391,86 @@ TEST_F(RunImportTest, FixedWidthRecordsWithLengthAndOffset)
                         "from (select * from STOCK order by CODE)"),
               "A001=12;B002=7;C003=150");
 }
+
+TEST_F(RunImportTest, XmlOrdersAndTheirLinesIntoTwoTables)
+{
+    createTables("create table ORDERS (ID integer not null primary key, CUSTOMER varchar(20));"
+                 "create table LINES (ORDER_ID integer not null, LINE_NO integer not null, PRODUCT varchar(20), "
+                 "QTY integer, primary key (ORDER_ID, LINE_NO))");
+    ASSERT_TRUE(loadXml(runData("orders.xml")));
+    map("shop/order", "ORDERS");
+    map("shop/order/id", "ID", true);
+    map("shop/order/customer", "CUSTOMER");
+    map("shop/order/line", "LINES");
+    map("shop/order/line/no", "LINE_NO", true);
+    map("shop/order/line/product", "PRODUCT");
+    map("shop/order/line/NodeData", "QTY");   // the line element's own text
+    // The master column: the order's key carried into each line.
+    auto* link = new NodeData(node("shop/order/id"));
+    link->name = "id";
+    link->setMapping("ORDER_ID", true);
+    frame->inputTree->AppendItem(item("shop/order/line"), link->name, -1, -1, link);
+
+    ShownBox question;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(question.message, "All 5 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select cast(list(ID || '=' || CUSTOMER, ';') as varchar(200)) "
+                        "from (select * from ORDERS order by ID)"),
+              "1=Ann;2=Bob");
+    EXPECT_EQ(committed("select cast(list(ORDER_ID || '.' || LINE_NO || '=' || PRODUCT || 'x' || QTY, ';') "
+                        "as varchar(200)) from (select * from LINES order by ORDER_ID, LINE_NO)"),
+              "1.1=penx2;1.2=inkx3;2.1=paperx1");
+
+    // Again with the lines' columns unmapped: a warning, and the orders alone.
+    database->exec("delete from LINES; delete from ORDERS");
+    for (const char* path : {"shop/order/line/no", "shop/order/line/product", "shop/order/line/NodeData"})
+        map(path, "[none]");
+    link->setMapping("[none]", false);
+    ShownBox warning;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_OK, &warning), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(warning.caption, "Warning");
+    EXPECT_EQ(question.message, "All 2 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select count(*) from ORDERS"), "2");
+    EXPECT_EQ(committed("select count(*) from LINES"), "0");
+}
+
+namespace {
+
+// The same road through the loopback server.
+class RemoteRunImportTest : public RunImportTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.available) {
+            if (remoteServerRequired())
+                FAIL() << "CI=true but the Firebird test server is missing";
+            GTEST_SKIP() << "no Firebird test server (QV_FB_HOST etc. not set)";
+        }
+        database = std::make_unique<TempDatabase>(server);
+        RunImportTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (frame)
+            RunImportTest::TearDown();
+    }
+    RemoteServer server;
+};
+
+} // namespace
+
+TEST_F(RemoteRunImportTest, DelimitedFileOverTheServer)
+{
+    createTables(peopleTable);
+    database->exec("insert into PEOPLE values (1, 'old', 1)");
+    loadPeople(runData("people-invalid.csv"));
+    answers = {{wxID_APPLY, true}, {wxID_OK, true}};
+    ShownBox question;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(quickImport(true, true, true)), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(question.message, "4 of 5 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select cast(list(ID || '=' || NAME || ':' || coalesce(QTY, 'null'), ';') as varchar(200)) "
+                        "from (select * from PEOPLE order by ID)"),
+              "1=Ann:10;2=Bob:null;3=Cid:30;5=Eve:50");
+    EXPECT_FALSE(runTransactionOpen());
+}
