@@ -1,0 +1,581 @@
+// The setup wizard for real: its pages and links, the start page's three
+// ways into a project, and the connection test against real databases.
+#include "wizard/MainWizard.h"
+
+#include "core/Charset.h"
+#include "core/DatabaseSession.h"
+#include "core/Errors.h"
+#include "core/TempHome.h"
+#include "gui/GuiTestHelpers.h"
+#include "ibpp/ibpp.h"
+#include "wizard/FileTextControl.h"
+#include "wizard/WizardSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/file.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <map>
+
+namespace {
+
+using P = WizardPageId;
+
+// Releases the session's connections before a database made earlier in the
+// test is dropped.
+struct SessionRelease
+{
+    ~SessionRelease() { releaseDatabaseSession(); }
+};
+
+// A fresh home (no last.dip, no configuration) per test.
+class WizardTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (wizard)
+            wizard->Destroy();
+        releaseDatabaseSession();
+    }
+    MainWizard& make()
+    {
+        wizard = new MainWizard(nullptr);
+        return *wizard;
+    }
+    ProjectSettings controls()
+    {
+        ProjectSettings s;
+        wizard->saveSettings(s);
+        return s;
+    }
+    wxString value(const wxString& key)
+    {
+        wxString v;
+        EXPECT_TRUE(controls().lookup(key, v)) << key;
+        return v;
+    }
+    // Next (forward) or Back on a page, through the page's own handler chain
+    // as the wizard sends it; true when the change was allowed.
+    bool change(P page, bool forward = true)
+    {
+        wxWizardPage* p = wizard->getPage(page);
+        wxWizardEvent ev(wxEVT_WIZARD_PAGE_CHANGING, wizard->GetId(), forward, p);
+        ev.SetEventObject(p);
+        p->GetEventHandler()->ProcessEvent(ev);
+        return ev.IsAllowed();
+    }
+    static bool writeProject(const wxString& path, const std::map<wxString, wxString>& values)
+    {
+        ProjectSettings s;
+        for (const auto& [k, v] : values)
+            s.set(k, v);
+        return s.save(path);
+    }
+
+    TempHome home;
+    MainWizard* wizard = nullptr;
+};
+
+TEST_F(WizardTest, BuiltWithoutLastProjectStartsNewWithTableDefaults)
+{
+    ASSERT_TRUE(home.writeConfig("defaultPassword=from-config\n"));
+    MainWizard& w = make();
+    EXPECT_EQ(w.GetTitle(), "Data import wizard");
+    EXPECT_TRUE(w.createNewRadio->GetValue());
+    w.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(w.reuseRadio->IsEnabled()) << "no last.dip to reuse";
+    EXPECT_FALSE(w.projectFileText->IsEnabled()) << "only with load selected";
+    EXPECT_FALSE(w.projectBrowseButton->IsEnabled());
+
+    // The controls that are settings are exactly the table's, each at its
+    // default; no control leaks a toolkit default name as a setting.
+    std::map<wxString, wxString> saved(w.controlDefaults.begin(), w.controlDefaults.end());
+    EXPECT_EQ(saved.size(), wizardSettingTable().size());
+    for (const WizardSetting& s : wizardSettingTable()) {
+        SCOPED_TRACE(s.key);
+        ASSERT_EQ(saved.count(s.key), 1u);
+        EXPECT_EQ(saved[s.key], wizardDefault(s.key));
+    }
+    EXPECT_EQ(saved["password"], "from-config");
+    EXPECT_EQ(controls().getString("password"), "from-config");
+}
+
+TEST_F(WizardTest, BuiltWithLastProjectPreselectsReuse)
+{
+    ASSERT_TRUE(writeProject(ProjectSettings::getLastProjectPath(), {{"user", "ann"}}));
+    MainWizard& w = make();
+    EXPECT_TRUE(w.reuseRadio->GetValue());
+    EXPECT_FALSE(w.createNewRadio->GetValue());
+    w.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(w.reuseRadio->IsEnabled());
+    EXPECT_EQ(value("user"), "SYSDBA") << "construction applies nothing from last.dip";
+    EXPECT_EQ(value("password"), "") << "no built-in password";
+}
+
+TEST_F(WizardTest, PageLinksFollowTheInputType)
+{
+    MainWizard& w = make();
+    struct Row { wxRadioButton* MainWizard::*radio; P page; P next; P back; const char* why; };
+    const Row rows[] = {
+        {&MainWizard::formatXmlRadio, P::start, P::database, P::none, "start has no Back"},
+        {&MainWizard::formatXmlRadio, P::database, P::inputFile, P::start, ""},
+        {&MainWizard::formatXmlRadio, P::inputFile, P::fieldDefaults, P::database, "XML skips the format pages"},
+        {&MainWizard::formatCsvRadio, P::inputFile, P::delimited, P::database, "delimited"},
+        {&MainWizard::formatFlatFileRadio, P::inputFile, P::fixedWidth, P::database, "fixed-width"},
+        {&MainWizard::formatCsvRadio, P::delimited, P::fieldDefaults, P::inputFile, ""},
+        {&MainWizard::formatFlatFileRadio, P::fixedWidth, P::fieldDefaults, P::inputFile, ""},
+        {&MainWizard::formatCsvRadio, P::fieldDefaults, P::final, P::inputFile,
+         "Back from field defaults returns to the input file even for delimited input"},
+        {&MainWizard::formatXmlRadio, P::final, P::none, P::fieldDefaults, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        (w.*r.radio)->SetValue(true);
+        wxWizardPage* page = w.getPage(r.page);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetNext(), w.getPage(r.next));
+        EXPECT_EQ(page->GetPrev(), w.getPage(r.back));
+    }
+    // Every page sits in the page area, so the wizard fits the largest.
+    for (P p : {P::start, P::database, P::inputFile, P::fixedWidth, P::delimited, P::fieldDefaults, P::final})
+        EXPECT_NE(w.GetPageAreaSizer()->GetItem(w.getPage(p)), nullptr);
+}
+
+TEST_F(WizardTest, LoadChoiceWithBadPathsShowsOneBoxAndStays)
+{
+    const wxString garbage = home.home() + "/garbage.dip";
+    {
+        wxFile f(garbage, wxFile::write);
+        f.Write("not xml at all");
+    }
+    MainWizard& w = make();
+    w.loadRadio->SetValue(true);
+    w.userText->ChangeValue("typed");
+    struct Row { wxString path; const char* why; };
+    const Row rows[] = {
+        {"", "nothing typed"},
+        {home.home() + "/missing.dip", "a file that does not exist"},
+        {garbage, "a file that is not a project"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        w.projectFileText->ChangeValue(r.path);
+        ShownBox box;
+        wxTEST_DIALOG(EXPECT_FALSE(change(P::start)), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 1);
+        EXPECT_EQ(box.message, "Cannot load project file.");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_TRUE(box.style & wxICON_ERROR);
+        EXPECT_EQ(value("user"), "typed") << "a failed load applies nothing";
+        EXPECT_EQ(w.getProjectPath(), "");
+    }
+}
+
+TEST_F(WizardTest, StartPageActionsAndNewProjectAfterALoad)
+{
+    const wxString last = ProjectSettings::getLastProjectPath();
+    ASSERT_TRUE(writeProject(last, {{"server", "last-host"}, {"user", "lastuser"}, {"database_charset", "WIN1252"},
+                                    {"input_file", "/in/last.csv"}, {"formatCSV", "1"}, {"formatXML", "0"},
+                                    {"trim", "0"}, {"date", "%d.%m.%Y"}, {"decsep", ","}}));
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(writeProject(project, {{"server", "proj-host"}, {"user", "projuser"}, {"formatFlatFile", "1"},
+                                       {"formatXML", "0"}, {"empty_as_null", "0"}, {"time", "%H%M"},
+                                       {"unknown_key", "ignored"}}));
+    MainWizard& w = make();
+    w.passwordText->ChangeValue("typed secret");
+
+    // Load a project file: its values, automatic mapping off and locked.
+    w.loadRadio->SetValue(true);
+    w.projectFileText->ChangeValue(project);
+    ASSERT_TRUE(change(P::start));
+    EXPECT_EQ(w.getProjectPath(), project);
+    EXPECT_EQ(value("server"), "proj-host");
+    EXPECT_EQ(value("empty_as_null"), "0");
+    EXPECT_EQ(value("time"), "%H%M");
+    EXPECT_TRUE(w.formatFlatFileRadio->GetValue());
+    EXPECT_FALSE(w.formatXmlRadio->GetValue());
+    EXPECT_EQ(value("trim"), "1") << "a key the file lacks keeps the control's value";
+    EXPECT_EQ(value("password"), "typed secret") << "project files hold no password";
+    EXPECT_FALSE(w.linkCheck->GetValue());
+    EXPECT_FALSE(w.linkCheck->IsEnabled());
+
+    // Reuse the previous run: last.dip whole, mapping off but changeable.
+    w.reuseRadio->SetValue(true);
+    ASSERT_TRUE(change(P::start));
+    EXPECT_EQ(w.getProjectPath(), last);
+    EXPECT_EQ(value("user"), "lastuser");
+    EXPECT_EQ(value("trim"), "0");
+    EXPECT_TRUE(w.formatCsvRadio->GetValue());
+    EXPECT_FALSE(w.linkCheck->GetValue());
+    EXPECT_TRUE(w.linkCheck->IsEnabled());
+
+    // New project: every control back to its default, then only the
+    // connection and input file of the previous run.
+    w.linkCheck->SetValue(false);
+    w.createNewRadio->SetValue(true);
+    ASSERT_TRUE(change(P::start));
+    EXPECT_EQ(w.getProjectPath(), "");
+    const ProjectSettings now = controls();
+    const std::map<wxString, wxString> fromLast = {
+        {"server", "last-host"}, {"user", "lastuser"}, {"database_charset", "WIN1252"},
+        {"input_file", "/in/last.csv"}, {"formatCSV", "1"}, {"formatXML", "0"}};
+    for (const WizardSetting& s : wizardSettingTable()) {
+        SCOPED_TRACE(s.key);
+        auto it = fromLast.find(s.key);
+        EXPECT_EQ(now.getString(s.key), it != fromLast.end() ? it->second : wizardDefault(s.key));
+    }
+    EXPECT_TRUE(w.linkCheck->GetValue());
+    EXPECT_TRUE(w.linkCheck->IsEnabled());
+}
+
+TEST_F(WizardTest, NewProjectTakesAnOlderLastProjectsPasswordAndSurvivesABrokenOne)
+{
+    const wxString last = ProjectSettings::getLastProjectPath();
+    {
+        // An older project file still carries the password element.
+        wxFile f(last, wxFile::write);
+        f.Write("<?xml version=\"1.0\"?><root><wizard><password>old-pw</password><user>u1</user>"
+                "<trim>0</trim></wizard></root>");
+    }
+    MainWizard& w = make();
+    w.createNewRadio->SetValue(true);
+    ASSERT_TRUE(change(P::start));
+    EXPECT_EQ(value("password"), "old-pw");
+    EXPECT_EQ(value("user"), "u1");
+    EXPECT_EQ(value("trim"), "1") << "only connection and input keys are taken";
+
+    {
+        wxFile f(last, wxFile::write);
+        f.Write("<root><wizard><user>");
+    }
+    w.userText->ChangeValue("changed");
+    ShownBox box;
+    wxTEST_DIALOG(EXPECT_TRUE(change(P::start)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << "a broken last.dip is ignored silently for a new project";
+    EXPECT_EQ(value("user"), "SYSDBA");
+}
+
+TEST_F(WizardTest, BackwardChangesRunNoCheck)
+{
+    MainWizard& w = make();
+    w.loadRadio->SetValue(true); // Next would fail: empty path
+    w.databasePathText->ChangeValue(home.home() + "/missing.fdb");
+    w.serverText->ChangeValue("");
+    ShownBox box;
+    wxTEST_DIALOG({
+        EXPECT_TRUE(change(P::start, false));
+        EXPECT_TRUE(change(P::database, false));
+    }, RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0);
+}
+
+TEST_F(WizardTest, ConnectionTestOnEmbeddedDatabases)
+{
+    TempDatabase t;
+    SessionRelease release;
+    MainWizard& w = make();
+    w.serverText->ChangeValue(stdToWx(t.server()));
+    w.databasePathText->ChangeValue(stdToWx(t.path()));
+    w.userText->ChangeValue(stdToWx(t.user()));
+    w.passwordText->ChangeValue(stdToWx(t.password()));
+    w.databaseCharsetCombo->ChangeValue("WIN1252");
+    ShownBox box;
+    wxTEST_DIALOG(EXPECT_TRUE(change(P::database)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0);
+    EXPECT_EQ(getDatabaseSession().getCandidateCharsetConverter().getCharset(), "WIN1252")
+        << "the values shown are the ones tested";
+    EXPECT_TRUE(w.IsEnabled()) << "the windows are enabled again";
+
+    w.databasePathText->ChangeValue(home.home() + "/missing.fdb");
+    wxTEST_DIALOG(EXPECT_FALSE(change(P::database)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 1) << "one box from the session, none of the wizard's own";
+    EXPECT_EQ(box.caption, "Database error");
+}
+
+TEST_F(WizardTest, ConnectionTestWithWrongPasswordOnTheServer)
+{
+    RemoteServer server;
+    QV_REQUIRE_REMOTE(server);
+    TempDatabase t(server);
+    SessionRelease release; // before the database is dropped
+    MainWizard& w = make();
+    w.serverText->ChangeValue(stdToWx(t.server()));
+    w.databasePathText->ChangeValue(stdToWx(t.path()));
+    w.userText->ChangeValue(stdToWx(t.user()));
+    w.passwordText->ChangeValue(stdToWx(t.password()) + "x");
+    ShownBox box;
+    wxTEST_DIALOG(EXPECT_FALSE(change(P::database)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.caption, "Database error");
+
+    w.passwordText->ChangeValue(stdToWx(t.password()));
+    wxTEST_DIALOG(EXPECT_TRUE(change(P::database)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 1) << "the right password passes without a box";
+}
+
+// The boxes shown while a wizard button was pressed.
+ShownBox pressBoxes;
+
+// Presses a wizard button as the user does; any message box is answered.
+void press(MainWizard& w, wxWindowID id)
+{
+    wxButton* b = wxDynamicCast(w.FindWindow(id), wxButton);
+    ASSERT_NE(b, nullptr);
+    wxTEST_DIALOG(clickButton(b), RecordBoxes(&pressBoxes));
+}
+
+// Runs the wizard for real, doing `steps` one after another inside its
+// modal loop; a wizard still open after the last step is cancelled so that
+// a fault fails the test instead of hanging it.
+bool runWithSteps(MainWizard& w, bool fromDatabasePage, std::vector<std::function<void()>> steps)
+{
+    steps.push_back([&w] {
+        if (w.IsModal())
+            w.EndModal(wxID_CANCEL);
+    });
+    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(size_t)>>();
+    *next = [&w, shared, next](size_t i) {
+        if (i >= shared->size() || !w.IsModal())
+            return;
+        (*shared)[i]();
+        if (w.IsModal())
+            w.CallAfter([next, i] { (*next)(i + 1); });
+    };
+    w.CallAfter([next] { (*next)(0); });
+    const bool result = w.run(fromDatabasePage);
+    *next = nullptr;
+    return result;
+}
+
+TEST_F(WizardTest, CancelledRunLeavesTheCurrentConnectionAlone)
+{
+    TempDatabase t;
+    SessionOn session(t); // current connection, UTF8
+    ASSERT_TRUE(session.connected);
+    DatabaseSession& s = getDatabaseSession();
+    IBPP::Database before = s.getDatabase();
+    MainWizard& w = make();
+
+    std::vector<P> seen;
+    bool tested = false;
+    const bool ok = runWithSteps(w, false, {
+        [&] { seen.push_back(w.getPageId(w.GetCurrentPage())); press(w, wxID_FORWARD); },
+        [&] {
+            seen.push_back(w.getPageId(w.GetCurrentPage()));
+            w.serverText->ChangeValue(stdToWx(t.server()));
+            w.databasePathText->ChangeValue(stdToWx(t.path()));
+            w.userText->ChangeValue(stdToWx(t.user()));
+            w.passwordText->ChangeValue(stdToWx(t.password()));
+            w.databaseCharsetCombo->ChangeValue("WIN1252");
+            press(w, wxID_FORWARD);
+        },
+        [&] {
+            seen.push_back(w.getPageId(w.GetCurrentPage()));
+            tested = s.getCandidateCharsetConverter().getCharset() == "WIN1252";
+            press(w, wxID_CANCEL);
+        },
+    });
+    EXPECT_EQ(seen, (std::vector<P>{P::start, P::database, P::inputFile}));
+    EXPECT_FALSE(ok) << "Cancel ends the run with false";
+    EXPECT_EQ(pressBoxes.count, 0) << pressBoxes.message;
+    EXPECT_TRUE(tested) << "the WIN1252 connection was tested";
+    EXPECT_EQ(s.getCharsetConverter().getCharset(), "UTF8");
+    EXPECT_EQ(wxToStd(wxString(L"\u00e9"), s.getCharsetConverter()), "\xc3\xa9")
+        << "the current connection still encodes as UTF-8";
+    EXPECT_TRUE(s.getDatabase() == before) << "the current connection is the same";
+}
+
+TEST_F(WizardTest, DelimitedRunGoesThroughEveryPageAndFinishes)
+{
+    TempDatabase t;
+    SessionRelease release;
+    const wxString input = home.home() + "/in.csv";
+    {
+        wxFile f(input, wxFile::write);
+        f.Write("a;b\n1;2\n");
+    }
+    MainWizard& w = make();
+
+    std::vector<P> seen;
+    auto at = [&] { seen.push_back(w.getPageId(w.GetCurrentPage())); };
+    auto next = [&] { at(); press(w, wxID_FORWARD); };
+    auto back = [&] { at(); press(w, wxID_BACKWARD); };
+    // Next on the start page resets the controls: fill them on their pages.
+    auto fillDatabase = [&] {
+        w.serverText->ChangeValue(stdToWx(t.server()));
+        w.databasePathText->ChangeValue(stdToWx(t.path()));
+        w.userText->ChangeValue(stdToWx(t.user()));
+        w.passwordText->ChangeValue(stdToWx(t.password()));
+        next();
+    };
+    auto fillInput = [&] {
+        w.formatCsvRadio->SetValue(true);
+        w.inputFileText->ChangeValue(input);
+        next();
+    };
+    bool finished = false;
+    w.Bind(wxEVT_WIZARD_FINISHED, [&](wxWizardEvent& e) { finished = true; e.Skip(); });
+    const bool ok = runWithSteps(w, false, {next, fillDatabase, fillInput, next, back, next, next, next, next});
+    EXPECT_EQ(pressBoxes.count, 0) << pressBoxes.message;
+    EXPECT_EQ(seen, (std::vector<P>{P::start, P::database, P::inputFile, P::delimited, P::fieldDefaults,
+                                    P::inputFile, P::delimited, P::fieldDefaults, P::final}));
+    EXPECT_TRUE(ok) << "Finish on the final page";
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(w.IsModal());
+}
+
+TEST_F(WizardTest, RunFromTheDatabasePageAfterALoad)
+{
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(writeProject(project, {{"user", "first"}}));
+    MainWizard& w = make();
+    w.projectFileText->ChangeValue(project);
+    ASSERT_TRUE(w.loadProject(wxString())) << "the main frame loads before running";
+    EXPECT_TRUE(w.loadRadio->GetValue()) << "an empty path selects the load choice";
+    ASSERT_TRUE(writeProject(project, {{"user", "second"}}));
+
+    std::vector<P> seen;
+    wxString userAfterNext;
+    const bool ok = runWithSteps(w, true, {
+        [&] { seen.push_back(w.getPageId(w.GetCurrentPage())); press(w, wxID_BACKWARD); },
+        [&] {
+            seen.push_back(w.getPageId(w.GetCurrentPage()));
+            EXPECT_TRUE(w.loadRadio->GetValue());
+            EXPECT_EQ(w.projectFileText->GetValue(), project);
+            press(w, wxID_FORWARD);
+        },
+        [&] {
+            seen.push_back(w.getPageId(w.GetCurrentPage()));
+            userAfterNext = w.userText->GetValue();
+            press(w, wxID_CANCEL);
+        },
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(seen, (std::vector<P>{P::database, P::start, P::database}));
+    EXPECT_EQ(userAfterNext, "second") << "Next on the start page loads the file again";
+    EXPECT_EQ(pressBoxes.count, 0) << pressBoxes.message;
+}
+
+TEST_F(WizardTest, UpdateRulesOfInputAndFieldDefaults)
+{
+    MainWizard& w = make();
+    struct Row { bool xml, link; bool charsetEnabled, caseEnabled; const char* why; };
+    const Row rows[] = {
+        {true, true, false, true, "XML names its own encoding"},
+        {false, true, true, true, "a delimited file needs the character set"},
+        {false, false, true, false, "case-insensitive matching only matters with automatic mapping"},
+    };
+    w.fileCharsetCombo->ChangeValue("CP1252");
+    w.caseCheck->SetValue(false);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        (r.xml ? w.formatXmlRadio : w.formatCsvRadio)->SetValue(true);
+        w.linkCheck->SetValue(r.link);
+        w.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(w.fileCharsetCombo->IsEnabled(), r.charsetEnabled);
+        EXPECT_EQ(w.caseCheck->IsEnabled(), r.caseEnabled);
+        EXPECT_EQ(value("file_charset"), "CP1252") << "a disabled control keeps and saves its value";
+        EXPECT_EQ(value("case"), "0");
+    }
+    w.loadRadio->SetValue(true);
+    w.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(w.projectFileText->IsEnabled());
+    EXPECT_TRUE(w.projectBrowseButton->IsEnabled());
+}
+
+// What a file selector was opened with; answered with Cancel.
+struct FileDialogRun
+{
+    wxString message, wildcard, directory, filename;
+    long style = 0;
+};
+class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
+{
+public:
+    explicit ExpectFileDialog(FileDialogRun* out) : out(out) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        out->message = dlg->GetMessage();
+        out->wildcard = dlg->GetWildcard();
+        out->directory = dlg->GetDirectory();
+        out->filename = dlg->GetFilename();
+        out->style = dlg->GetWindowStyle();
+        return wxID_CANCEL;
+    }
+
+private:
+    FileDialogRun* out;
+};
+
+TEST_F(WizardTest, FileSelectorsOpenOnTheirFields)
+{
+    MainWizard& w = make();
+    const wxString folder = home.home();
+    struct Row {
+        wxButton* MainWizard::*button;
+        wxTextCtrl* field;
+        const char* title;
+        const char* wildcard;
+        bool mustExist;
+        const char* why;
+    };
+    const Row rows[] = {
+        {&MainWizard::projectBrowseButton, w.projectFileText, "Select project file",
+         "Data Import Project (*.dip)|*.dip|All files (*.*)|*.*", true, "a project must exist"},
+        {&MainWizard::databaseBrowseButton, w.databasePathText, "Select database file",
+         "Database files (*.fdb, *.gdb)|*.fdb;*.gdb|All files (*.*)|*.*", false,
+         "a database file may be named before it exists"},
+        {&MainWizard::inputBrowseButton, w.inputFileText, "Select input file",
+         "Data files (*.xml, *.csv, *.txt)|*.xml;*.csv;*.txt|All files (*.*)|*.*", true, "input must exist"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        r.field->ChangeValue(folder + "/old name.x");
+        FileDialogRun run;
+        wxTEST_DIALOG(clickButton(w.*r.button), ExpectFileDialog(&run));
+        EXPECT_EQ(run.message, r.title);
+        EXPECT_EQ(run.wildcard, r.wildcard);
+        EXPECT_EQ(run.directory, folder) << "starts in the field's folder";
+        EXPECT_EQ(run.filename, "old name.x");
+        EXPECT_EQ((run.style & wxFD_FILE_MUST_EXIST) != 0, r.mustExist);
+        EXPECT_EQ(r.field->GetValue(), folder + "/old name.x") << "Cancel changes nothing";
+        // (The GTK chooser reports no path unless it was really shown, so
+        // an OK answer cannot be simulated here.)
+    }
+}
+
+TEST(WizardHandlers, ExceptionsAreShownNeverPassedOn)
+{
+    struct Row { std::function<bool()> work; bool result; const char* caption; const char* why; };
+    const Row rows[] = {
+        {[] { return true; }, true, "", "plain success"},
+        {[] { return false; }, false, "", "a failure the work reported itself"},
+        {[]() -> bool { throw IBPP::LogicException("kit misuse"); }, false, "Database Error",
+         "a client-kit exception"},
+        {[]() -> bool { throw TovError("bad setting"); }, false, "Unexpected Error", "our own error"},
+        {[]() -> bool { throw 42; }, false, "Unexpected Error", "anything else"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        ShownBox box;
+        bool result = !r.result;
+        wxTEST_DIALOG(result = runGuarded(r.work), RecordBoxes(&box));
+        EXPECT_EQ(result, r.result);
+        EXPECT_EQ(box.count, *r.caption ? 1 : 0);
+        EXPECT_EQ(box.caption, r.caption);
+    }
+}
+
+} // namespace

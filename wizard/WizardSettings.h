@@ -1,0 +1,34 @@
+#pragma once
+// Every wizard control that is a project setting: its key (the control's
+// window name), its kind and its default. The pages build their controls
+// from this table, and the settings transfer reads and writes by kind.
+#include <wx/string.h>
+
+#include <vector>
+
+enum class ControlKind { checkBox, radioButton, textField, comboBox, spinControl };
+
+struct WizardSetting
+{
+    const char* key;
+    ControlKind kind;
+    // nullptr: computed when the wizard is built (see wizardDefault).
+    const char* defaultValue;
+};
+
+const std::vector<WizardSetting>& wizardSettingTable();
+// The row of a key, nullptr for a key that names no control.
+const WizardSetting* findWizardSetting(const wxString& key);
+
+// The default a control starts with: the table's, or for "server" the local
+// machine's host name and for "password" the "defaultPassword" entry of the
+// configuration file (empty when it has none: there is no built-in one).
+wxString wizardDefault(const wxString& key);
+wxString defaultServerName();
+wxString defaultPassword();
+
+// Saved form of flags.
+inline wxString flagText(bool on)
+{
+    return on ? "1" : "0";
+}
