@@ -12,10 +12,13 @@
 #include "engine/RecordDialog.h"
 #include "engine/RecordFeeders.h"
 #include "engine/StopImportException.h"
+#include "compare/CompareDialog.h"
 #include "gui/ImportOptionsDialog.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <memory>
 
 #include <map>
 
@@ -62,8 +65,12 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     RecordDialog::resetAnswers();
     settings.save(ProjectSettings::getLastProjectPath(), inputTree);
 
-    CompareResultMap compareResults;
-    CompareResultMap* results = options.compare ? &compareResults : nullptr;
+    // The comparer window holds the result rows the run fills; whatever way
+    // the command ends, it goes with them.
+    std::unique_ptr<CompareDialog> comparer;
+    if (options.compare)
+        comparer = std::make_unique<CompareDialog>(this);
+    CompareResultMap* results = comparer ? comparer->getResults() : nullptr;
     RunTransaction transaction;
     int accepted = 0;
     int expected = 0;
@@ -92,7 +99,13 @@ void MainFrame::OnRunImport(wxCommandEvent&)
         return;
     }
     // Nothing was written: the commit only ends the transaction.
-    commitRun(transaction);
+    if (!commitRun(transaction))
+        return;
+    {
+        wxBusyCursor busy;
+        comparer->addPages();
+    }
+    comparer->ShowModal();
 }
 
 bool MainFrame::runRecords(const RunOptions& options, Progress& progress, CompareResultMap* results,

@@ -165,13 +165,16 @@ protected:
         frame->loadDatabaseTree();
     }
 
+    // The loaders expect a cleared tree, as a new project leaves it.
     bool loadCsv(const wxString& file)
     {
+        frame->inputTree->DeleteAllItems();
         frame->settings.set("input_file", file);
         return frame->loadCsvFile(file);
     }
     bool loadFixedWidth(const wxString& file)
     {
+        frame->inputTree->DeleteAllItems();
         frame->settings.set("formatCSV", "0");
         frame->settings.set("formatFlatFile", "1");
         frame->settings.set("input_file", file);
@@ -179,6 +182,7 @@ protected:
     }
     bool loadXml(const wxString& file)
     {
+        frame->inputTree->DeleteAllItems();
         frame->settings.set("formatCSV", "0");
         frame->settings.set("formatXML", "1");
         frame->settings.set("input_file", file);
@@ -212,15 +216,14 @@ protected:
     }
     NodeData* node(const wxString& path) { return nodeAt(item(path)); }
 
-    // Maps as the mapping commands do: the node's mapping, then the
-    // window's cached answer is stale.
+    // Maps as the mapping commands do.
     NodeData* map(const wxString& path, const wxString& dbName, bool key = false)
     {
-        NodeData* n = node(path);
-        if (n)
-            n->setMapping(dbName, key);
-        frame->anyMappingCacheValid = false;
-        return n;
+        const wxTreeItemId at = item(path);
+        if (!at.IsOk())
+            return nullptr;
+        frame->setMapping(at, nullptr, dbName, key);
+        return nodeAt(at);
     }
 
     // "&Run data import..." as the menu sends it.
