@@ -56,6 +56,7 @@ TEST_F(RunImportTest, DelimitedFileWithEveryColumnTypeIsCommittedOnYes)
                  "AMOUNT numeric(15,2), RATIO double precision, NAME varchar(40), CODE char(3), BORN date, "
                  "STARTS time, STAMP timestamp, FLAG boolean, NOTE blob sub_type text)");
     ASSERT_TRUE(loadCsv(runData("types.csv")));
+    EXPECT_FALSE(frame->isCommandEnabled(idRunImport)) << "nothing mapped yet";
     map("types", "ALLTYPES");
     for (const char* column : {"id", "small", "big", "amount", "ratio", "name", "code", "born", "starts", "stamp",
                                "flag", "note"})
