@@ -34,15 +34,18 @@ bool isTable(const wxTreeCtrl& tree, const wxTreeItemId& item)
     return tree.GetChildrenCount(item, false) > 0;
 }
 
-// Sets a flag for as long as it lives.
-class FlagSetter
+// Holds a value in a member for as long as it lives, then the empty one.
+template <class T>
+class ScopedValue
 {
 public:
-    explicit FlagSetter(bool& flag) : flag(flag) { flag = true; }
-    ~FlagSetter() { flag = false; }
+    ScopedValue(T& member, T value) : member(member) { member = value; }
+    ~ScopedValue() { member = T(); }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
 
 private:
-    bool& flag;
+    T& member;
 };
 
 } // namespace
@@ -52,7 +55,7 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     // The progress dialog's event loop can deliver the command again.
     if (runActive)
         return;
-    FlagSetter active(runActive);
+    ScopedValue<bool> active(runActive, true);
     if (!confirmColumnLengths())
         return;
     RunOptions options;
@@ -77,16 +80,8 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     {
         ProgressDialog progress(_("Importing records..."),
                                 _("Preparing the database transaction and statements..."), this);
-        runProgress = &progress;
-        bool finished = false;
-        try {
-            finished = runRecords(options, progress, results, transaction, accepted, expected);
-        } catch (...) {
-            runProgress = nullptr;
-            throw;
-        }
-        runProgress = nullptr;
-        if (!finished)
+        ScopedValue<Progress*> shown(runProgress, &progress);
+        if (!runRecords(options, progress, results, transaction, accepted, expected))
             return;
     }
 
