@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,9 @@ void fillTable(IBPP::Database db, int n)
 }
 
 // One prepared SELECT by key per record, the columns read.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 double plainLoop(int n, long& found)
 {
     IBPP::Statement st = getDatabaseSession().createStatement();
@@ -132,6 +136,39 @@ double plainLoop(int n, long& found)
         }
     }
     return seconds(start);
+}
+
+// Builds the records the way the file feeders do (decoded field texts
+// assigned into reused strings, a RecordValues per record) and hands each to
+// the processor when there is one. Returns the records filed, or without a
+// processor the records that kept all five values.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+long buildRecords(const std::vector<std::unique_ptr<NodeData>>& nodes, int n, CompareRecordProcessor* processor)
+{
+    InputRecord r;
+    std::vector<wxString> fields(5);
+    wchar_t wide[64];
+    long count = 0;
+    for (int i = 0; i < n; ++i) {
+        r.make(i, n);
+        const char* texts[5] = {r.id, r.name, r.amount, r.qty, r.sold};
+        for (int f = 0; f < 5; ++f) {
+            size_t k = 0;
+            for (const char* s = texts[f]; *s; ++s)
+                wide[k++] = static_cast<unsigned char>(*s);
+            fields[size_t(f)].assign(wide, k);
+        }
+        RecordValues values;
+        for (int f = 0; f < 5; ++f)
+            values.setValue(nodes[size_t(f)].get(), fields[size_t(f)]);
+        if (processor)
+            count += processor->processRecord(values) ? 1 : 0;
+        else
+            count += values.size() == 5 ? 1 : 0;
+    }
+    return count;
 }
 
 struct NoScanWindow : CompareRecordProcessor::ScanProgress
@@ -194,38 +231,13 @@ int main(int argc, char** argv)
 
             // What the feeders spend on building the records, apart.
             auto start = Clock::now();
-            {
-                InputRecord r;
-                size_t sizes = 0;
-                for (int i = 0; i < n; ++i) {
-                    r.make(i, n);
-                    RecordValues values;
-                    values.setValue(nodes[0].get(), wxString::FromAscii(r.id));
-                    values.setValue(nodes[1].get(), wxString::FromAscii(r.name));
-                    values.setValue(nodes[2].get(), wxString::FromAscii(r.amount));
-                    values.setValue(nodes[3].get(), wxString::FromAscii(r.qty));
-                    values.setValue(nodes[4].get(), wxString::FromAscii(r.sold));
-                    sizes += values.size();
-                }
-                if (sizes != size_t(n) * 5)
-                    throw std::runtime_error("records lost values");
-            }
+            if (buildRecords(nodes, n, nullptr) != n)
+                throw std::runtime_error("records lost values");
             const double building = seconds(start);
 
             const long before = currentKilobytes();
-            InputRecord r;
-            long filed = 0;
             start = Clock::now();
-            for (int i = 0; i < n; ++i) {
-                r.make(i, n);
-                RecordValues values;
-                values.setValue(nodes[0].get(), wxString::FromAscii(r.id));
-                values.setValue(nodes[1].get(), wxString::FromAscii(r.name));
-                values.setValue(nodes[2].get(), wxString::FromAscii(r.amount));
-                values.setValue(nodes[3].get(), wxString::FromAscii(r.qty));
-                values.setValue(nodes[4].get(), wxString::FromAscii(r.sold));
-                filed += processor.processRecord(values) ? 1 : 0;
-            }
+            const long filed = buildRecords(nodes, n, &processor);
             const double compared = seconds(start);
             const long afterRecords = currentKilobytes();
             start = Clock::now();

@@ -3,7 +3,8 @@
 // on), and the pathological inputs that must stay linear. Files are made in
 // a temporary folder at run time and deleted afterwards.
 //
-// bench_file_reading [megabytes]   (default 100)
+// bench_file_reading [megabytes] [edges] [charset]   (default 100 1, both
+// character sets; edges 0 skips the pathological inputs, e.g. under callgrind)
 #include "core/RecordParsers.h"
 
 #include <wx/ffile.h>
@@ -70,12 +71,18 @@ Result readRecords(FileLoader& reader)
     return r;
 }
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 Result csv(const std::string& file, const char* charset, const wxString& separator = wxString())
 {
     CSV reader(file, charset, ",", "\"", separator);
     return readRecords(reader);
 }
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 Result flat(const std::string& file, const char* charset)
 {
     std::set<unsigned int> offsets;
@@ -124,6 +131,24 @@ Result readAndDecode(const std::string& file, const char* charset)
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return r;
+}
+
+// Apart, so that a profile tells the two baselines from each other (noipa:
+// the compiler would otherwise fold the two identical functions into one).
+#if defined(__GNUC__)
+__attribute__((noipa))
+#endif
+Result decodeDelimited(const std::string& file, const char* charset)
+{
+    return readAndDecode(file, charset);
+}
+
+#if defined(__GNUC__)
+__attribute__((noipa))
+#endif
+Result decodeFixed(const std::string& file, const char* charset)
+{
+    return readAndDecode(file, charset);
 }
 
 std::string randomText(std::mt19937& rng, size_t length, bool withDelimiters)
@@ -230,6 +255,7 @@ int main(int argc, char** argv)
         return 2;
     const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
     const size_t size = mb * 1024 * 1024;
+    const bool edges = argc > 2 ? std::atoi(argv[2]) != 0 : true;
 
     char templ[] = "/tmp/qv-bench-XXXXXX";
     if (!mkdtemp(templ)) {
@@ -245,16 +271,19 @@ int main(int argc, char** argv)
     const long rssBefore = peakRssKb();
 
     std::printf("Reading %zu MB files through the readers (best of 3)\n", mb);
+    const std::string only = argc > 3 ? argv[3] : "";
     for (const char* charset : {"UTF-8", "ISO-8859-1"}) {
+        if (!only.empty() && only != charset)
+            continue;
         std::printf("character set %s\n", charset);
         const double csvMb = megabytes(delimited);
-        const Result base = best(3, [&] { return readAndDecode(delimited, charset); });
+        const Result base = best(3, [&] { return decodeDelimited(delimited, charset); });
         const Result parsed = best(3, [&] { return csv(delimited, charset); });
         printSpeed("read + decode (delimited file)", csvMb, base, base);
         printSpeed("CSV, every record", csvMb, parsed, base);
 
         const double flatMb = megabytes(fixed);
-        const Result flatBase = best(3, [&] { return readAndDecode(fixed, charset); });
+        const Result flatBase = best(3, [&] { return decodeFixed(fixed, charset); });
         const Result flatParsed = best(3, [&] { return flat(fixed, charset); });
         printSpeed("read + decode (fixed-width file)", flatMb, flatBase, flatBase);
         printSpeed("FlatFile, every record", flatMb, flatParsed, flatBase);
@@ -263,6 +292,10 @@ int main(int argc, char** argv)
     std::printf("peak resident memory: %ld kB before reading, %ld kB after reading all files\n",
                 rssBefore, rssAfter);
 
+    if (!edges) {
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return 0;
+    }
     // Inputs that would make a rescanning parser quadratic.
     const size_t five = 5 * 1024 * 1024;
     std::mt19937 rng(3);

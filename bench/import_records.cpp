@@ -114,6 +114,9 @@ std::string tableName(int n)
     return "T" + std::to_string(n);
 }
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 double viaKit(int table, int rows)
 {
     DatabaseSession& session = getDatabaseSession();
@@ -148,6 +151,9 @@ struct ProgramRun
     int accepted = 0;
 };
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 ProgramRun viaProcessor(int table, int rows, Progress& progress)
 {
     std::vector<std::unique_ptr<NodeData>> nodes;

@@ -35,6 +35,10 @@ ComparePanel::ComparePanel(wxWindow* parent, DataGridRows* rows, const wxString&
     grid->sizeColumnsFromFirstRows(100);
     mainSizer->Add(grid, 1, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
+    createFindBar();
+    mainSizer->Add(findBar, 0, wxEXPAND, 5);
+    mainSizer->Show(findBar, false);
+
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     searchButton = new wxToggleButton(this, wxID_ANY, _("&Search"), wxDefaultPosition,
                                       wxDefaultSize, 0, wxDefaultValidator, "check");
@@ -56,38 +60,29 @@ ComparePanel::ComparePanel(wxWindow* parent, DataGridRows* rows, const wxString&
     Layout();
     outer->Fit(this);
 
+    searchButton->Bind(wxEVT_TOGGLEBUTTON, &ComparePanel::OnSearch, this);
+    insertButton->Bind(wxEVT_BUTTON, &ComparePanel::OnInsert, this);
     insertButton->Bind(wxEVT_UPDATE_UI, &ComparePanel::OnUpdateInsert, this);
+    updateButton->Bind(wxEVT_BUTTON, &ComparePanel::OnUpdate, this);
     updateButton->Bind(wxEVT_UPDATE_UI, &ComparePanel::OnUpdateUpdate, this);
+    deleteButton->Bind(wxEVT_BUTTON, &ComparePanel::OnDelete, this);
     deleteButton->Bind(wxEVT_UPDATE_UI, &ComparePanel::OnUpdateDelete, this);
-    searchButton->Bind(wxEVT_UPDATE_UI, &ComparePanel::OnUpdateSearch, this);
     legendPanel->Bind(wxEVT_PAINT, &ComparePanel::OnPaintLegend, this);
-}
-
-namespace {
-// The actions and the find bar are not in place yet: their buttons stay
-// disabled until their handlers are.
-constexpr bool actionsAvailable = false;
-constexpr bool findBarAvailable = false;
 }
 
 void ComparePanel::OnUpdateInsert(wxUpdateUIEvent& event)
 {
-    event.Enable(actionsAvailable && selectionHasRowStatus(grid, RowStatus::New));
+    event.Enable(selectionHasRowStatus(grid, RowStatus::New));
 }
 
 void ComparePanel::OnUpdateUpdate(wxUpdateUIEvent& event)
 {
-    event.Enable(actionsAvailable && selectionHasDifferingInputCell(grid));
+    event.Enable(selectionHasDifferingInputCell(grid));
 }
 
 void ComparePanel::OnUpdateDelete(wxUpdateUIEvent& event)
 {
-    event.Enable(actionsAvailable && selectionHasRowStatus(grid, RowStatus::NotInInput));
-}
-
-void ComparePanel::OnUpdateSearch(wxUpdateUIEvent& event)
-{
-    event.Enable(findBarAvailable);
+    event.Enable(selectionHasRowStatus(grid, RowStatus::NotInInput));
 }
 
 void ComparePanel::OnPaintLegend(wxPaintEvent& event)

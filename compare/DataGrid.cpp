@@ -2,6 +2,7 @@
 
 #include "compare/GridSelection.h"
 #include "core/Charset.h"
+#include "core/ServerText.h"
 #include "engine/ResultRows.h"
 #include "ibpp/ibpp.h"
 
@@ -60,7 +61,7 @@ wxString DataGridTable::GetValue(int row, int col)
             return _("[null]");
         return rows->getCellText(row, col);
     } catch (const std::exception& e) {
-        return wxString::Format(_("[error: %s]"), stdToWx(e.what()));
+        return wxString::Format(_("[error: %s]"), exceptionText(e));
     } catch (...) {
         return _("[error]");
     }
@@ -102,7 +103,7 @@ bool DataGridTable::DeleteRows(size_t pos, size_t numRows)
         }
         return true;
     } catch (const IBPP::Exception& e) {
-        wxMessageBox(stdToWx(e.what()), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        wxMessageBox(exceptionText(e), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     } catch (...) {
         wxMessageBox(_("System error"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     }

@@ -24,6 +24,20 @@ int daysInMonth(int month, int year)
     return month == 1 && isLeapYear(year) ? 29 : days[month];
 }
 
+// iswspace and iswdigit without the library call for ASCII, which is
+// nearly every character of a date text or format.
+inline bool isSpace(wchar_t c)
+{
+    if (c < 128)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+inline bool isDigit(wchar_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
 struct ParseState
 {
     explicit ParseState(DateTimeParts& parts) : parts(parts) {}
@@ -102,8 +116,8 @@ bool walk(ParseState& st, const wxChar*& pos, const wxString& format)
     const wxChar* const fend = f + format.length();
     while (f < fend) {
         const wxChar c = *f++;
-        if (std::iswspace(c)) {
-            while (std::iswspace(*pos))
+        if (isSpace(c)) {
+            while (isSpace(*pos))
                 ++pos;
             continue;
         }
@@ -115,7 +129,7 @@ bool walk(ParseState& st, const wxChar*& pos, const wxString& format)
         }
 
         unsigned width = 0;
-        while (f < fend && std::iswdigit(*f)) {
+        while (f < fend && isDigit(*f)) {
             if (width < 1000)
                 width = width * 10 + (*f - '0');
             ++f;
@@ -320,20 +334,17 @@ int weekdayFromName(const wxString& name, int flags)
 
 bool scanNumber(unsigned width, const wxChar*& pos, unsigned long& value)
 {
+    // One pass, read in place: this runs for every date field of every record.
     const wxChar* start = pos;
-    while (std::iswdigit(*pos) && (width == 0 || unsigned(pos - start) < width))
-        ++pos;
-    if (pos == start)
-        return false;
-    // Read in place: this runs for every date field of every record.
     unsigned long result = 0;
-    for (const wxChar* p = start; p < pos; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        if (__builtin_mul_overflow(result, 10ul, &result) ||
-            __builtin_add_overflow(result, static_cast<unsigned long>(*p - '0'), &result))
-            return false;
+    bool overflow = false;
+    while (isDigit(*pos) && (width == 0 || unsigned(pos - start) < width)) {
+        overflow = overflow || __builtin_mul_overflow(result, 10ul, &result) ||
+                   __builtin_add_overflow(result, static_cast<unsigned long>(*pos - '0'), &result);
+        ++pos;
     }
+    if (pos == start || overflow)
+        return false;
     value = result;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/Charset.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
+#include "core/ServerText.h"
 #include "engine/ImportStatements.h"
 #include "engine/ImportValueConversion.h"
 #include "engine/RecordDialog.h"
@@ -17,21 +18,64 @@
 
 namespace {
 
-// Text for a string or blob parameter; false when the connection character
+// Whether the converter writes every ASCII character as that same byte
+// (UTF-8 and the single-byte sets do). Found once per converter by
+// converting all of ASCII; a converter made anew for another set is
+// probed again.
+bool asciiPassesThrough(const CharsetConverter& charset)
+{
+    static const wxMBConv* probed = nullptr;
+    static wxString probedName;
+    static bool passes = false;
+    const wxMBConv* conv = charset.getConverter();
+    if (conv != probed || charset.getCharset() != probedName) {
+        wchar_t all[127];
+        char expected[127];
+        for (int c = 1; c < 128; ++c) {
+            all[c - 1] = static_cast<wchar_t>(c);
+            expected[c - 1] = static_cast<char>(c);
+        }
+        std::string bytes;
+        passes = wxToStdChecked(wxString(all, 127), bytes, conv) && bytes == std::string(expected, 127);
+        probed = conv;
+        probedName = charset.getCharset();
+    }
+    return passes;
+}
+
+// Binds text for a string parameter; false when the connection character
 // set cannot hold it (it is never bound as something else).
+bool bindText(IBPP::Statement& statement, int parameter, const wxString& text)
+{
+    const CharsetConverter& charset = getDatabaseSession().getCharsetConverter();
+    // Short ASCII texts, the usual field, go over without the converter.
+    const size_t length = text.length();
+    char bytes[256];
+    if (length < sizeof bytes) {
+        const wxChar* p = text.wc_str();
+        size_t i = 0;
+        while (i < length && p[i] > 0 && p[i] < 0x80) {
+            bytes[i] = static_cast<char>(p[i]);
+            ++i;
+        }
+        if (i == length && asciiPassesThrough(charset)) {
+            bytes[length] = '\0';
+            statement->Set(parameter, static_cast<const char*>(bytes));
+            return true;
+        }
+    }
+    std::string converted;
+    if (!wxToStdChecked(text, converted, charset))
+        return false;
+    statement->Set(parameter, converted);
+    return true;
+}
+
+// Text for a blob parameter; false when the connection character set
+// cannot hold it.
 bool databaseText(const wxString& text, std::string& out)
 {
     return wxToStdChecked(text, out, getDatabaseSession().getCharsetConverter());
-}
-
-// The kit's messages are UTF-8; an engine text in another set still shows.
-wxString kitMessage(const IBPP::Exception& e)
-{
-    const char* what = e.what();
-    wxString text = stdToWx(what);
-    if (text.empty() && *what)
-        text = wxString::From8BitData(what);
-    return text;
 }
 
 // The text (trimmed as asked, not empty-as-NULL) as a value of the
@@ -51,7 +95,7 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
         int64_t value;
         if (!parseScaledText(number, scale, value))
             return false;
-        statement->Set(parameter, scaledDecimalText(value, scale));
+        statement->SetScaled(parameter, value);
         return true;
     }
 
@@ -65,13 +109,8 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
         statement->Set(parameter, blob);
         return true;
     }
-    case IBPP::sdString: {
-        std::string bytes;
-        if (!databaseText(text, bytes))
-            return false;
-        statement->Set(parameter, bytes);
-        return true;
-    }
+    case IBPP::sdString:
+        return bindText(statement, parameter, text);
     case IBPP::sdDate: {
         IBPP::Date value;
         if (!parseDateText(text, node->dateFormat, value))
@@ -139,14 +178,36 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
 
 } // namespace
 
-bool RecordProcessor::bindValue(IBPP::Statement& statement, wxString text, const NodeData* node,
+namespace {
+
+// Whether Trim would change the text (it takes ASCII white space from
+// either end; most texts have none, and then no copy is made).
+bool needsTrim(const wxString& text)
+{
+    if (text.empty())
+        return false;
+    auto blank = [](wxChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    return blank(text.wc_str()[0]) || blank(text.wc_str()[text.length() - 1]);
+}
+
+} // namespace
+
+bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& input, const NodeData* node,
                                 int parameter, wxString& typeName)
 {
     const IBPP::SDT type = statement->ParameterType(parameter);
-    const int scale = statement->ParameterScale(parameter);
+    // Only integer storage has a scale.
+    const int scale = type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint
+                          ? statement->ParameterScale(parameter)
+                          : 0;
 
-    if (node->trim || type == IBPP::sdBlob)
-        text.Trim(true).Trim(false);
+    wxString trimmed;
+    const bool trim = (node->trim || type == IBPP::sdBlob) && needsTrim(input);
+    if (trim) {
+        trimmed = input;
+        trimmed.Trim(true).Trim(false);
+    }
+    const wxString& text = trim ? trimmed : input;
     if (text.empty() && (node->treatEmptyAsNull || type == IBPP::sdBlob)) {
         statement->SetNull(parameter);
         return true;
@@ -178,9 +239,9 @@ bool ImportRecordProcessor::bindRecord(RecordValues& values, int& columnNumber)
         const bool key = node->isPrimaryKey();
         const int whereParameter = key ? n + ++keysSeen : 0;
 
-        wxString text;
         bool bound = false;
-        if (values.getValue(node, text)) {
+        if (const wxString* found = values.findValue(node)) {
+            const wxString& text = *found;
             wxString typeName;
             bound = true;
             if (insertNew)
@@ -262,7 +323,7 @@ bool ImportRecordProcessor::processRecord(RecordValues& values)
             wxString message = _("Record cannot be imported\n\n");
             if (columnNumber != 0)
                 message += wxString::Format(_("Column #%d\n"), columnNumber);
-            message += kitMessage(e);
+            message += exceptionText(e);
             RecordDialog::ask(&values, message, "RECORD_FAIL", false, false);
         }
         return false;

@@ -9,41 +9,52 @@
 
 namespace {
 
-// The parts of a plain decimal number, as ASCII.
+// White space as iswspace has it, without the library call for the
+// characters numbers and dates are made of.
+inline bool isSpace(wchar_t c)
+{
+    if (c < 128)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+// The parts of a plain decimal number: its digits, read in place.
 struct DecimalText
 {
     bool negative = false;
-    std::string integerDigits;
-    std::string fractionDigits;
+    const wxChar* integerDigits = nullptr;
+    size_t integerCount = 0;
+    const wxChar* fractionDigits = nullptr;
+    size_t fractionCount = 0;
 };
 
 // Optional leading white space, optional sign (and '+' only when allowed),
 // digits with at most one '.' when allowed; at least one digit; nothing else.
 bool splitDecimal(const wxString& text, bool allowPoint, DecimalText& out)
 {
-    auto it = text.begin();
-    const auto end = text.end();
-    while (it != end && std::iswspace(static_cast<wint_t>(*it)))
+    const wxChar* it = text.wc_str();
+    const wxChar* const end = it + text.length();
+    while (it != end && isSpace(*it))
         ++it;
     if (it != end && (*it == '-' || *it == '+')) {
         out.negative = *it == '-';
         ++it;
     }
-    bool afterPoint = false;
-    for (; it != end; ++it) {
-        const wxUniChar c = *it;
-        if (c >= '0' && c <= '9') {
-            (afterPoint ? out.fractionDigits : out.integerDigits) += static_cast<char>(c.GetValue());
-        } else if (c == '.' && allowPoint && !afterPoint) {
-            afterPoint = true;
-        } else {
-            return false;
-        }
+    out.integerDigits = it;
+    while (it != end && *it >= '0' && *it <= '9')
+        ++it;
+    out.integerCount = static_cast<size_t>(it - out.integerDigits);
+    out.fractionDigits = it;
+    if (it != end && *it == '.' && allowPoint) {
+        out.fractionDigits = ++it;
+        while (it != end && *it >= '0' && *it <= '9')
+            ++it;
+        out.fractionCount = static_cast<size_t>(it - out.fractionDigits);
     }
-    return !out.integerDigits.empty() || !out.fractionDigits.empty();
+    return it == end && out.integerCount + out.fractionCount > 0;
 }
 
-bool accumulate(int64_t& value, char digit)
+bool accumulate(int64_t& value, wxChar digit)
 {
     return !__builtin_mul_overflow(value, 10, &value) &&
            !__builtin_add_overflow(value, digit - '0', &value);
@@ -68,7 +79,7 @@ bool parseParts(const wxString& text, const wxString& format, DateTimeParts& par
         return false;
     bool consumedSomething = false;
     for (const wxChar* p = start; p < end; ++p) {
-        if (!std::iswspace(static_cast<wint_t>(*p))) {
+        if (!isSpace(*p)) {
             consumedSomething = true;
             break;
         }
@@ -108,8 +119,8 @@ bool parseInt32Text(const wxString& text, int32_t& value)
     if (!splitDecimal(text, false, d))
         return false;
     wide = 0;
-    for (char c : d.integerDigits) {
-        if (!accumulate(wide, c) || wide > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+    for (size_t i = 0; i < d.integerCount; ++i) {
+        if (!accumulate(wide, d.integerDigits[i]) || wide > int64_t(std::numeric_limits<int32_t>::max()) + 1)
             return false;
     }
     if (d.negative)
@@ -122,8 +133,8 @@ bool parseInt32Text(const wxString& text, int32_t& value)
 
 bool parseInt64Text(const wxString& text, int64_t& value)
 {
-    auto it = text.begin();
-    const auto end = text.end();
+    const wxChar* it = text.wc_str();
+    const wxChar* const end = it + text.length();
     const bool negative = it != end && *it == '-';
     if (negative)
         ++it;
@@ -132,10 +143,10 @@ bool parseInt64Text(const wxString& text, int64_t& value)
     // Accumulated negatively so that the most negative value fits.
     int64_t result = 0;
     for (; it != end; ++it) {
-        const wxUniChar c = *it;
+        const wxChar c = *it;
         if (c < '0' || c > '9')
             return false;
-        const int digit = static_cast<int>(c.GetValue() - '0');
+        const int digit = static_cast<int>(c - '0');
         if (__builtin_mul_overflow(result, 10, &result) ||
             __builtin_sub_overflow(result, digit, &result))
             return false;
@@ -154,18 +165,36 @@ bool parseDoubleText(const wxString& text, double& value)
     DecimalText d;
     if (!splitDecimal(text, true, d))
         return false;
-    std::string plain = d.negative ? "-" : "";
-    plain += d.integerDigits.empty() ? "0" : d.integerDigits;
-    if (!d.fractionDigits.empty())
-        plain += "." + d.fractionDigits;
+    // The ASCII form for from_chars; on the stack for ordinary lengths.
+    const size_t length = 3 + d.integerCount + d.fractionCount;
+    char small[64];
+    std::string large;
+    char* plain = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        plain = &large[0];
+    }
+    char* out = plain;
+    if (d.negative)
+        *out++ = '-';
+    if (d.integerCount == 0)
+        *out++ = '0';
+    for (size_t i = 0; i < d.integerCount; ++i)
+        *out++ = static_cast<char>(d.integerDigits[i]);
+    if (d.fractionCount) {
+        *out++ = '.';
+        for (size_t i = 0; i < d.fractionCount; ++i)
+            *out++ = static_cast<char>(d.fractionDigits[i]);
+    }
     double result = 0;
-    const auto [next, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
+    const auto [next, ec] = std::from_chars(plain, out, result);
     // Far too many digits is out of range; a tiny fraction is just small.
-    if (next != plain.data() + plain.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    if (next != out || (ec != std::errc() && ec != std::errc::result_out_of_range))
         return false;
     if (ec == std::errc::result_out_of_range) {
-        if (d.integerDigits.find_first_not_of('0') != std::string::npos)
-            return false;
+        for (size_t i = 0; i < d.integerCount; ++i)
+            if (d.integerDigits[i] != '0')
+                return false;
         result = d.negative ? -0.0 : 0.0;
     }
     if (!std::isfinite(result))
@@ -191,38 +220,52 @@ bool parseScaledText(const wxString& text, int scale, int64_t& scaled)
     if (!splitDecimal(text, true, d))
         return false;
     int64_t result = 0;
-    for (char c : d.integerDigits)
-        if (!accumulate(result, c))
+    for (size_t i = 0; i < d.integerCount; ++i)
+        if (!accumulate(result, d.integerDigits[i]))
             return false;
-    for (int i = 0; i < scale; ++i) {
-        const char c = i < static_cast<int>(d.fractionDigits.size()) ? d.fractionDigits[i] : '0';
+    const size_t places = static_cast<size_t>(scale);
+    for (size_t i = 0; i < places; ++i) {
+        const wxChar c = i < d.fractionCount ? d.fractionDigits[i] : '0';
         if (!accumulate(result, c))
             return false;
     }
-    if (static_cast<int>(d.fractionDigits.size()) > scale && d.fractionDigits[scale] >= '5' &&
+    if (d.fractionCount > places && d.fractionDigits[places] >= '5' &&
         __builtin_add_overflow(result, 1, &result))
         return false;
     scaled = d.negative ? -result : result;
     return true;
 }
 
+size_t scaledDecimalText(int64_t scaled, int scale, char* buffer)
+{
+    // Digits of the magnitude, from the right; int64 min has no positive twin.
+    uint64_t magnitude = scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    // At least one digit before the point.
+    while (scale > 0 && count <= scale)
+        digits[count++] = '0';
+    char* out = buffer;
+    if (scaled < 0)
+        *out++ = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        *out++ = digits[i];
+        if (i == scale && scale > 0)
+            *out++ = '.';
+    }
+    *out = '\0';
+    return static_cast<size_t>(out - buffer);
+}
+
 std::string scaledDecimalText(int64_t scaled, int scale)
 {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, scaled);
-    (void)ec;
-    std::string digits(buffer, end);
-    std::string sign;
-    if (!digits.empty() && digits[0] == '-') {
-        sign = "-";
-        digits.erase(0, 1);
-    }
-    if (scale > 0) {
-        if (static_cast<int>(digits.size()) <= scale)
-            digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<size_t>(scale), 1, '.');
-    }
-    return sign + digits;
+    char buffer[scaledTextSize];
+    const size_t length = scaledDecimalText(scaled, scale, buffer);
+    return std::string(buffer, length);
 }
 
 bool parseBooleanText(const wxString& text, bool& value)

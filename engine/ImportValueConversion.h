@@ -28,6 +28,10 @@ bool parseFloatText(const wxString& text, float& value);
 bool parseScaledText(const wxString& text, int scale, int64_t& scaled);
 // The scaled integer as decimal text with `scale` places ("-12.50").
 std::string scaledDecimalText(int64_t scaled, int scale);
+// The same into buffer (at least scaledTextSize chars, NUL-terminated);
+// returns the length.
+constexpr size_t scaledTextSize = 48;
+size_t scaledDecimalText(int64_t scaled, int scale, char* buffer);
 // "true" or "false" in any case, white space around allowed.
 bool parseBooleanText(const wxString& text, bool& value);
 

@@ -36,7 +36,7 @@ public:
 
     // Converts text to the type of the parameter and binds it (or NULL);
     // false when it does not convert, typeName then names the type.
-    bool bindValue(IBPP::Statement& statement, wxString text, const NodeData* node, int parameter,
+    bool bindValue(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
                    wxString& typeName);
 
 protected:

@@ -4,8 +4,6 @@
 
 #include <wx/string.h>
 
-#include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,9 @@ public:
     // (the column is then NULL). Virtual values answer for themselves,
     // links for their master node, looked up here and up the chain.
     bool getValue(const NodeData* node, wxString& out) const;
+    // The same answer without a copy: the text (valid while this record,
+    // its parents and the node are unchanged), or null for none.
+    const wxString* findValue(const NodeData* node) const;
 
     // Stores the text as read. Throws StopImportException when another node
     // of this record is mapped to the same column; a second text for an
@@ -45,21 +46,32 @@ public:
 
 private:
     // Finds node in this record or up the chain, without looking at its kind.
-    bool lookUp(const NodeData* node, wxString& out) const;
-    bool insert(NodeData* node, const wxString& text);
+    const wxString* lookUp(const NodeData* node) const;
+    // Index of node among this record's entries, or npos.
+    size_t find(const NodeData* node) const;
+    // Whether a mapped entry of this record is for the column name.
+    bool hasMappedName(const wxString& name) const;
+    bool isElementEntry(size_t at) const;
+    void append(NodeData* node, const wxString& text);
 
-    struct NameLess
-    {
-        bool operator()(const wxString* a, const wxString* b) const { return *a < *b; }
-    };
+    static constexpr size_t npos = size_t(-1);
+    // Records of up to this many mapped columns test names by a plain
+    // scan; wider ones keep their names sorted.
+    static constexpr size_t scanLimit = 24;
 
     RecordValues* parent;
+    // A handful of entries: searched in place, no node per entry.
     std::vector<Entry> values;
-    // Node to its index in values.
-    std::map<const NodeData*, size_t> index;
-    // The mapped column names set so far (pointing into the nodes, which
-    // outlive the record).
-    std::set<const wxString*, NameLess> mappedNames;
+    // Where the last search ended: fields are mostly read in the order
+    // they were set, so the next one is usually just after it.
+    mutable size_t hint = 0;
+    // Entries stored by setElementText (they take no part in the
+    // same-column test); almost always none.
+    std::vector<size_t> elementEntries;
+    // The mapped names in order, pointing into the nodes (which outlive the
+    // record); kept only once a record has more than scanLimit of them.
+    std::vector<const wxString*> sortedNames;
+    size_t mappedCount = 0;
 };
 
 // The text to convert as a number: the node's decimal separator, when it is

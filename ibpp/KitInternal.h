@@ -145,6 +145,7 @@ public:
     void Set(int parameter, const Time& value) override;
     void Set(int parameter, const Timestamp& value) override;
     void Set(int parameter, const Blob& value) override;
+    void SetScaled(int parameter, int64_t scaled) override;
 
     bool Get(int column, std::string& value) override;
     bool Get(int column, int16_t& value) override;

@@ -722,6 +722,14 @@ void StatementImpl::Set(int number, int32_t value)
 
 void StatementImpl::Set(int number, int64_t value) { setInteger(param(number, "Set"), number, value); }
 
+void StatementImpl::SetScaled(int number, int64_t scaled)
+{
+    Param& p = param(number, "SetScaled");
+    if (p.type != SQL_SHORT && p.type != SQL_LONG && p.type != SQL_INT64)
+        incompatible("SetScaled", number);
+    setScaled(p, number, scaled);
+}
+
 void StatementImpl::Set(int number, float value)
 {
     Param& p = param(number, "Set");

@@ -56,21 +56,27 @@ public:
 
 // A failure reported by the engine, with its SQL code (-803 for a duplicate
 // key) and the engine's own error code (the first gds code of the status).
+// The engine's lines are in the connection character set (it quotes names
+// back as they were sent); the kit's own context is UTF-8.
 class SQLException : public Exception
 {
 public:
     SQLException(const std::string& context, const std::string& engineLines,
                  int sqlCode, int engineCode)
         : Exception(context + "\nEngine Message :\n" + engineLines),
-          sql(sqlCode), engine(engineCode)
+          sql(sqlCode), engine(engineCode), linesAt(context.size() + 18)
     {
     }
     int SqlCode() const noexcept { return sql; }
     int EngineCode() const noexcept { return engine; }
+    // Where the engine's lines begin in the text: the text up to there is
+    // the kit's context and the marker.
+    std::size_t EngineLinesOffset() const noexcept { return linesAt; }
 
 private:
     int sql;
     int engine;
+    std::size_t linesAt;
 };
 
 // Column and parameter types. Anything else the server may describe is
@@ -319,6 +325,9 @@ public:
     virtual void Set(int parameter, const Time& value) = 0;
     virtual void Set(int parameter, const Timestamp& value) = 0;
     virtual void Set(int parameter, const Blob& value) = 0;
+    // A NUMERIC/DECIMAL (or integer) parameter from its raw scaled integer
+    // (12.50 in NUMERIC(15,2) is 1250); out of the column's range throws.
+    virtual void SetScaled(int parameter, int64_t scaled) = 0;
 
     // True when the column is NULL (the target is then left untouched).
     virtual bool Get(int column, std::string& value) = 0;

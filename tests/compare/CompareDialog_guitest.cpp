@@ -141,7 +141,7 @@ TEST_F(Dialog, ActionRulesFollowTheRowsAndCellsTheyWouldTouch)
     }
 }
 
-TEST_F(Dialog, ActionButtonsStayDisabledWhileTheirActionsAreMissing)
+TEST_F(Dialog, ButtonsFollowTheirRulesAtUpdateTime)
 {
     CompareDialog dlg(nullptr);
     CompareResultMap& map = *dlg.getResults();
@@ -150,12 +150,26 @@ TEST_F(Dialog, ActionButtonsStayDisabledWhileTheirActionsAreMissing)
     dlg.addPages();
     ComparePanel* p = page(dlg, 0);
     dlg.Show();
-    p->grid->SetGridCursor(3, 0);
-    ASSERT_TRUE(selectionHasRowStatus(p->grid, RowStatus::New));
-    EXPECT_FALSE(enabled(p->insertButton));
-    EXPECT_FALSE(enabled(p->updateButton));
-    EXPECT_FALSE(enabled(p->deleteButton));
-    EXPECT_FALSE(enabled(p->searchButton));
+    struct Case
+    {
+        const char* reason;
+        int row, col;
+        bool insert, update, del;
+    };
+    const Case cases[] = {
+        {"new row", 3, 0, true, false, false},
+        {"differing input cell", 1, 1, false, true, false},
+        {"row missing from the input", 5, 0, false, false, true},
+        {"identical row", 0, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        p->grid->SetGridCursor(c.row, c.col);
+        EXPECT_EQ(enabled(p->insertButton), c.insert);
+        EXPECT_EQ(enabled(p->updateButton), c.update);
+        EXPECT_EQ(enabled(p->deleteButton), c.del);
+        EXPECT_TRUE(enabled(p->searchButton)) << "search is always there";
+    }
 }
 
 TEST_F(Dialog, ClosingPagesClosesTheDialogWithTheLastOne)

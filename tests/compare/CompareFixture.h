@@ -28,7 +28,7 @@ protected:
         const wchar_t* note; // nullptr: not in the record
     };
 
-    CompareFixture()
+    explicit CompareFixture(const std::string& charset = "UTF8") : ImportFixture(charset)
     {
         setUpTables("create table T (ID integer not null primary key, NAME varchar(40), "
                     "AMOUNT numeric(15,2), NOTE varchar(20));"
@@ -38,8 +38,29 @@ protected:
                     "insert into T values (5, null, 5, 'w')");
     }
 
-    // Compares the records with T into rows (every status kept), then adds
-    // the rows the input lacks.
+    // Compares records (one text per node, nullptr: not in the record)
+    // with the table into rows, every status kept, then adds the rows the
+    // input lacks.
+    void compareNodes(DataGridRows& rows, const wxString& table, const std::vector<NodeData*>& nodes,
+                      const std::vector<std::vector<const wchar_t*>>& records)
+    {
+        CompareRecordProcessor p(true, true, true, true);
+        p.setResults(&rows);
+        for (NodeData* n : nodes)
+            p.addColumn(n);
+        p.prepare(table);
+        for (const auto& record : records) {
+            RecordValues values;
+            for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
+                if (record[i])
+                    values.setValue(nodes[i], record[i]);
+            p.processRecord(values);
+        }
+        NoScanWindow scan;
+        p.findMissing(scan);
+    }
+
+    // Compares the records with a table shaped like T.
     void compareInto(DataGridRows& rows, const std::vector<Record>& records, const wxString& table = "T")
     {
         NodeData* id = column("ID", true);
@@ -47,22 +68,10 @@ protected:
         NodeData* amount = column("AMOUNT");
         amount->includeWhenComparing = false;
         NodeData* note = column("NOTE");
-        CompareRecordProcessor p(true, true, true, true);
-        p.setResults(&rows);
-        for (NodeData* n : {id, name, amount, note})
-            p.addColumn(n);
-        p.prepare(table);
-        for (const Record& r : records) {
-            RecordValues values;
-            values.setValue(id, r.id);
-            values.setValue(name, r.name);
-            values.setValue(amount, r.amount);
-            if (r.note)
-                values.setValue(note, r.note);
-            p.processRecord(values);
-        }
-        NoScanWindow scan;
-        p.findMissing(scan);
+        std::vector<std::vector<const wchar_t*>> texts;
+        for (const Record& r : records)
+            texts.push_back({r.id, r.name, r.amount, r.note});
+        compareNodes(rows, table, {id, name, amount, note}, texts);
     }
 
     void compareStandard(DataGridRows& rows)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -143,6 +145,68 @@ TEST(ScaledText, ExactFromTheDecimalText)
         if (c.ok) {
             EXPECT_EQ(v, c.scaled) << "'" << c.text << "'";
             EXPECT_EQ(scaledDecimalText(v, c.scale), c.bound) << "'" << c.text << "'";
+        }
+    }
+}
+
+// The text bound for a scaled parameter is written into a caller's buffer;
+// its digits must come out exactly for every magnitude and scale.
+TEST(ScaledText, DecimalTextOfScaledIntegers)
+{
+    const struct {
+        const char* why;
+        int64_t scaled;
+        int scale;
+        const char* text;
+    } cases[] = {
+        {"no places: no point", 42, 0, "42"},
+        {"zero with places", 0, 2, "0.00"},
+        {"below one: a zero before the point", 5, 2, "0.05"},
+        {"negative below one keeps its sign", -5, 2, "-0.05"},
+        {"digits exactly the places", 12, 2, "0.12"},
+        {"ordinary amount", 123456, 2, "1234.56"},
+        {"largest value", std::numeric_limits<int64_t>::max(), 4, "922337203685477.5807"},
+        {"smallest value has no positive twin", std::numeric_limits<int64_t>::min(), 2,
+         "-92233720368547758.08"},
+        {"most places", 1, 18, "0.000000000000000001"},
+        {"most places, a full value", -std::numeric_limits<int64_t>::max(), 18, "-9.223372036854775807"},
+    };
+    for (const auto& c : cases) {
+        char buffer[scaledTextSize];
+        const size_t length = scaledDecimalText(c.scaled, c.scale, buffer);
+        EXPECT_EQ(std::string(buffer, length), c.text) << c.why;
+        EXPECT_EQ(std::strlen(buffer), length) << c.why << ": not NUL-terminated at its length";
+        EXPECT_EQ(scaledDecimalText(c.scaled, c.scale), c.text) << c.why;
+    }
+}
+
+// Numbers are read in place: white space, signs and points are placed
+// exactly where they may stand and nowhere else.
+TEST(ScaledText, ShapesOfTheText)
+{
+    const struct {
+        const char* why;
+        std::wstring text;
+        bool ok;
+        int64_t scaled;
+    } cases[] = {
+        {"leading blanks and tab", L" \t 1.5", true, 150},
+        {"leading plus", L"+1.5", true, 150},
+        {"point first", L".5", true, 50},
+        {"point last", L"5.", true, 500},
+        {"a lone point", L".", false, 0},
+        {"a lone sign", L"-", false, 0},
+        {"trailing blank", L"1.5 ", false, 0},
+        {"two points", L"1.2.3", false, 0},
+        {"sign after blanks after sign", L"- 1", false, 0},
+        {"a non-ASCII digit", L"1\u0661", false, 0},
+        {"an embedded NUL", std::wstring(L"1\0" L"2", 3), false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t v = 0;
+        EXPECT_EQ(parseScaledText(wxString(c.text), 2, v), c.ok) << c.why;
+        if (c.ok) {
+            EXPECT_EQ(v, c.scaled) << c.why;
         }
     }
 }

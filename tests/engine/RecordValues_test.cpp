@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -176,6 +177,99 @@ TEST(RecordValuesSetValue, TextsStayAsReadWhateverTheSeparator)
     EXPECT_EQ(out, "Smith, John");
     ASSERT_TRUE(record.getValue(date.get(), out));
     EXPECT_EQ(out, "12,05,2020");
+}
+
+// Records of many columns keep their names another way than short ones;
+// the rules must not change with the width.
+TEST(RecordValuesSetValue, SameColumnTestHoldsForEveryWidth)
+{
+    for (size_t width : {size_t(1), size_t(5), size_t(24), size_t(25), size_t(26), size_t(120)}) {
+        SCOPED_TRACE(testing::Message() << width << " mapped columns");
+        // Names sharing prefixes ("C1", "C10", "C100") so that only whole
+        // names match.
+        std::vector<std::unique_ptr<NodeData>> nodes;
+        for (size_t i = 0; i < width; ++i)
+            nodes.push_back(node(wxString::Format("f%zu", i), wxString::Format("C%zu", i + 1)));
+        auto table = node("t", "C1");
+        auto unmapped = node("u");
+        RecordValues record;
+        record.setElementText(table.get(), "element");
+        for (size_t i = 0; i < width; ++i)
+            ASSERT_NO_THROW(record.setValue(nodes[i].get(), wxString::Format("v%zu", i)));
+        record.setValue(unmapped.get(), "first");
+        record.setValue(unmapped.get(), "second");
+        ASSERT_EQ(record.size(), width + 2);
+
+        const struct {
+            const char* why;
+            wxString name;
+            bool duplicate;
+        } cases[] = {
+            {"the first column's name", "C1", true},
+            {"the last column's name", wxString::Format("C%zu", width), true},
+            {"a name one past the last", wxString::Format("C%zu", width + 1), false},
+            {"a prefix of a used name", "C", false},
+            {"a used name in another case", "c1", false},
+        };
+        for (const auto& c : cases) {
+            auto extra = node("x", c.name);
+            if (c.duplicate) {
+                EXPECT_THROW(record.setValue(extra.get(), "x"), StopImportException) << c.why;
+                EXPECT_EQ(record.size(), width + 2) << c.why << ": the refused value was kept";
+            } else {
+                RecordValues copy;
+                for (size_t i = 0; i < width; ++i)
+                    copy.setValue(nodes[i].get(), "v");
+                EXPECT_NO_THROW(copy.setValue(extra.get(), "x")) << c.why;
+            }
+        }
+        // A mapped node set again is its own column twice.
+        EXPECT_THROW(record.setValue(nodes[width / 2].get(), "again"), StopImportException);
+
+        // Every text is found, read in any order, and the first text of the
+        // unmapped node stayed.
+        wxString out;
+        for (size_t k = 0; k < width; ++k) {
+            const size_t i = (k * 7 + 3) % width;
+            ASSERT_TRUE(record.getValue(nodes[i].get(), out)) << "column " << i;
+            EXPECT_EQ(out, wxString::Format("v%zu", i)) << "column " << i;
+        }
+        for (size_t i = width; i-- > 0;) {
+            const wxString* text = record.findValue(nodes[i].get());
+            ASSERT_NE(text, nullptr) << "column " << i;
+            EXPECT_EQ(*text, wxString::Format("v%zu", i)) << "column " << i;
+        }
+        ASSERT_TRUE(record.getValue(unmapped.get(), out));
+        EXPECT_EQ(out, "first");
+        ASSERT_TRUE(record.getValue(table.get(), out));
+        EXPECT_EQ(out, "element");
+    }
+}
+
+// findValue answers as getValue does, without the copy.
+TEST(RecordValuesGetValue, FindValueAgreesWithGetValue)
+{
+    auto master = node("m", "M");
+    auto own = node("o", "O");
+    auto absent = node("a", "A");
+    auto fixedValue = virtualNode(NodeKind::VirtualValue, "fixed");
+    auto alwaysNull = virtualNode(NodeKind::VirtualNull);
+    auto link = std::make_unique<NodeData>(master.get());
+    RecordValues parent;
+    parent.setValue(master.get(), "master");
+    RecordValues record(&parent);
+    record.setValue(own.get(), "own");
+    const NodeData* nodes[] = {master.get(), own.get(), absent.get(), fixedValue.get(),
+                               alwaysNull.get(), link.get(), nullptr};
+    for (const NodeData* n : nodes) {
+        wxString out;
+        const bool found = record.getValue(n, out);
+        const wxString* text = record.findValue(n);
+        EXPECT_EQ(text != nullptr, found) << (n ? n->name : wxString("null node"));
+        if (text && found) {
+            EXPECT_EQ(*text, out) << n->name;
+        }
+    }
 }
 
 TEST(RecordValuesIteration, ListsOwnEntriesInTheOrderSet)

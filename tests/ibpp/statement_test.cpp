@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -214,6 +216,50 @@ TEST(Statement, ScaledNumericsAreExact)
     s.st->Get(1, whole);
     EXPECT_EQ(123456789012345678.0 / 100.0, d);
     EXPECT_EQ(1234567890123457LL, whole);   // rounded half away from zero
+}
+
+// A raw scaled integer goes in as it is, for every width of scaled column;
+// one out of the column's range or a parameter of another type is refused.
+TEST(Statement, ScaledIntegersGoInAsTheyAre)
+{
+    TempDatabase t;
+    t.exec("create table N (ID integer not null primary key, S numeric(4,2), I numeric(9,2), "
+           "B numeric(18,2), V varchar(10))");
+    Session s(t);
+    s.st->Prepare("insert into N (ID, S, I, B, V) values (?, ?, ?, ?, ?)");
+    const struct {
+        const char* why;
+        int column;   // parameter 2 S (smallint), 3 I (integer), 4 B (bigint), 5 V (varchar)
+        int64_t scaled;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {"smallint storage", 2, -1250, true, "-12.50"},
+        {"smallint's largest", 2, 32767, true, "327.67"},
+        {"beyond smallint", 2, 32768, false, ""},
+        {"integer storage", 3, 5, true, "0.05"},
+        {"beyond integer", 3, int64_t(1) << 31, false, ""},
+        {"bigint's smallest", 4, std::numeric_limits<int64_t>::min(), true, "-92233720368547758.08"},
+        {"a text parameter", 5, 1, false, ""},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        s.st->Set(1, ++id);
+        for (int p = 2; p <= 5; ++p)
+            s.st->SetNull(p);
+        if (!c.accepted) {
+            EXPECT_THROW(s.st->SetScaled(c.column, c.scaled), IBPP::LogicException) << c.why;
+            continue;
+        }
+        ASSERT_NO_THROW(s.st->SetScaled(c.column, c.scaled)) << c.why;
+        s.st->Execute();
+        IBPP::Statement read = IBPP::StatementFactory(s.db, s.tr);
+        read->Execute("select cast(coalesce(S, I, B) as varchar(30)) from N where ID = " + std::to_string(id));
+        ASSERT_TRUE(read->Fetch()) << c.why;
+        std::string text;
+        read->Get(1, text);
+        EXPECT_EQ(text, c.stored) << c.why;
+    }
 }
 
 TEST(Statement, ParameterDescription)
