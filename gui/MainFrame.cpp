@@ -15,6 +15,7 @@
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idExit, MainFrame::OnExit)
+    EVT_MENU(idRunImport, MainFrame::OnRunImport)
     EVT_MENU(idRefresh, MainFrame::OnRefresh)
     EVT_MENU(idRunQuery, MainFrame::OnRunQuery)
     EVT_MENU(idDeleteFromTable, MainFrame::OnDeleteFromTable)
@@ -351,6 +352,7 @@ bool MainFrame::anythingMapped()
 bool MainFrame::isCommandAvailable(int commandId)
 {
     switch (commandId) {
+    case idRunImport:
     case idExit:
     case idRefresh:
     case idRunQuery:

@@ -3,6 +3,7 @@
 // properties grid and the database tree docked at the right, every command
 // in the menu bar, the tool bar and the two tree context menus.
 #include "core/ProjectSettings.h"
+#include "engine/ImportRun.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -15,7 +16,10 @@
 class FileLoader;
 class MainWizard;
 class NodeData;
+class Progress;
 class ProgressMonitor;
+class RecordValues;
+class RunTransaction;
 class TableColumn;
 class wxContextMenuEvent;
 class wxGrid;
@@ -213,6 +217,33 @@ public:
     wxTreeItemId addInputNode(const wxString& name, const wxString& value, const wxTreeItemId& parent,
                               bool attribute, NodeData*& node);
     void addElementTextColumns(const wxTreeItemId& item);
+
+    // Import and compare runs (gui/RunImport.cpp). The feeders return the
+    // number of records the processors accepted.
+    void OnRunImport(wxCommandEvent& event);
+    bool confirmColumnLengths();
+    // Shows "Duplicate mapping" and throws TovError for a column mapped
+    // twice; else the lines of columns shorter than their data.
+    wxString checkColumnMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
+    // Returns the records of every table node below item; expected grows
+    // by those of the tables that got a processor.
+    int createProcessors(ProcessorMap& processors, ProcessorFactory& factory, const wxTreeItemId& item,
+                         int& expected, RecordProcessor* current);
+    int importXmlRecords(wxXmlNode* node, const wxTreeItemId& item, RecordValues* parent,
+                         ProcessorMap& processors, Progress* progress, bool valuesPass);
+    int importCsvFile(ProcessorMap& processors, Progress* progress);
+    int importFixedWidthFile(ProcessorMap& processors, Progress* progress);
+    int importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress);
+    // The run inside its transaction: processors, records, missing rows.
+    // False when a StopImportException ended it (shown and rolled back).
+    bool runRecords(const RunOptions& options, Progress& progress, CompareResultMap* results,
+                    RunTransaction& transaction, int& accepted, int& expected);
+    // Commits the run; a refusal is shown and rolled back.
+    bool commitRun(RunTransaction& transaction);
+    // Set while a run goes on, so it cannot start again from inside itself;
+    // runProgress is its progress once that is open.
+    bool runActive = false;
+    Progress* runProgress = nullptr;
 
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
