@@ -1,5 +1,6 @@
 #include "core/DatabaseSession.h"
 #include "core/Errors.h"
+#include "core/ServerText.h"
 
 #include <wx/intl.h>
 #include <wx/module.h>
@@ -95,7 +96,7 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
             service->Connect();
             std::string version;
             service->GetVersion(version);
-            candidateServerVersion = stdToWx(version);
+            candidateServerVersion = stdToWxWithFallback(version);
         }
 
         tr = newTransaction(candidateDatabase);
@@ -107,7 +108,8 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
             std::string name;
             // Blank-padded; NULL keeps "Unknown".
             if (!st->Get(1, name))
-                candidateDatabaseCharset = stdToWx(name).Trim(true).Trim(false);
+                candidateDatabaseCharset =
+                    stdToWxWithFallback(name, candidateConverter).Trim(true).Trim(false);
         }
         tr->Commit();
         return true;

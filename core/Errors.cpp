@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "core/Charset.h"
+#include "core/ServerText.h"
 #include "ibpp/ibpp.h"
 
 #include <wx/app.h>
@@ -45,11 +46,6 @@ wxWindow* databaseErrorBoxParent(wxWindow* focused)
 }
 
 namespace {
-wxString fromKit(const char* text)
-{
-    return text ? stdToWx(text) : wxString();
-}
-
 wxWindow* topWindow()
 {
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
@@ -70,7 +66,7 @@ void neverThrow(F&& show) noexcept
 void showDatabaseExceptionBox(const IBPP::Exception& e)
 {
     neverThrow([&] {
-        wxMessageBox(databaseExceptionText(fromKit(e.ErrorMessage())),
+        wxMessageBox(databaseExceptionText(exceptionText(e)),
                      _("Database Error"), wxOK | wxICON_ERROR, topWindow());
     });
 }
@@ -78,7 +74,7 @@ void showDatabaseExceptionBox(const IBPP::Exception& e)
 void showUnexpectedExceptionBox(const std::exception& e)
 {
     neverThrow([&] {
-        wxMessageBox(fromKit(e.what()), _("Unexpected Error"),
+        wxMessageBox(exceptionText(e), _("Unexpected Error"),
                      wxOK | wxICON_ERROR, topWindow());
     });
 }
@@ -87,7 +83,7 @@ void showDatabaseErrorBox(const IBPP::Exception& e)
 {
     neverThrow([&] {
         wxWindow* parent = databaseErrorBoxParent(wxWindow::FindFocus());
-        wxMessageBox(databaseErrorText(fromKit(e.what())), _("Database error"),
+        wxMessageBox(databaseErrorText(exceptionText(e)), _("Database error"),
                      wxOK | wxICON_EXCLAMATION, parent);
     });
 }

@@ -21,6 +21,9 @@ private:
     std::string message;
 };
 
+// The boxes decode the kit's text with exceptionText (core/ServerText.h): what
+// the engine said comes in the connection character set.
+
 // "Database Error" box: the kit's text, shortened to what the engine said.
 void showDatabaseExceptionBox(const IBPP::Exception& e);
 // "Unexpected Error" box with the exception's text.

@@ -1,6 +1,7 @@
 #include "core/TableMetadata.h"
 #include "core/DatabaseSession.h"
 #include "core/Errors.h"
+#include "core/ServerText.h"
 
 #include <string>
 
@@ -114,8 +115,8 @@ bool DatabaseSession::loadTableColumns(std::list<TableColumn>& list)
             entry.inPrimaryKey = !st->IsNull(3);
             entry.length = (type == ftChar || type == ftVarchar) ? length : 0;
             // Names arrive in the connection character set, blank-padded.
-            entry.tableName = stdToWx(table, charsetConverter).Trim(true);
-            entry.columnName = stdToWx(column, charsetConverter).Trim(true);
+            entry.tableName = stdToWxWithFallback(table, charsetConverter).Trim(true);
+            entry.columnName = stdToWxWithFallback(column, charsetConverter).Trim(true);
             loaded.push_back(entry);
         }
         tr->Commit();

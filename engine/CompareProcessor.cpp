@@ -4,6 +4,7 @@
 #include "core/Charset.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
+#include "core/ServerText.h"
 #include "engine/ImportStatements.h"
 #include "engine/ImportValueConversion.h"
 #include "engine/Progress.h"
@@ -22,17 +23,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The text of an exception for a prompt: the kit and TovError speak UTF-8;
-// an engine text in another set still shows.
-wxString exceptionText(const std::exception& e)
-{
-    const char* what = e.what();
-    wxString text = stdToWx(what);
-    if (text.empty() && *what)
-        text = wxString::From8BitData(what);
-    return text;
-}
 
 // Statement texts go in the connection character set, like every other
 // statement of the session, so names outside ASCII reach the server intact.
@@ -726,6 +716,10 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
             wxString typeName;
             // The text goes over as it is; the prompt reads it again.
             if (!compareValue(node, std::move(text), c, same, typeName)) {
+                // The file has this row, whatever its other values: the scan
+                // must never offer it for deletion.
+                if (isShown(RowStatus::NotInInput))
+                    rememberKey(values);
                 wxString original;
                 values.getValue(node, original);
                 RecordValues failing(&values);
@@ -762,6 +756,14 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
                               "BAD_PK", false, false);
         return true;
     } catch (const std::exception& e) {
+        if (rowFetched && isShown(RowStatus::NotInInput)) {
+            // As above: a row the file has is never missing from it.
+            try {
+                rememberKey(values);
+            } catch (const std::exception&) {
+                // the scan reads this key again and reports its own failure
+            }
+        }
         rowFetched = false;
         wxString message = _("Record cannot be compared\n\n");
         if (failedColumn != 0)

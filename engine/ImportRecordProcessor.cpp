@@ -3,6 +3,7 @@
 #include "core/Charset.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
+#include "core/ServerText.h"
 #include "engine/ImportStatements.h"
 #include "engine/ImportValueConversion.h"
 #include "engine/RecordDialog.h"
@@ -22,16 +23,6 @@ namespace {
 bool databaseText(const wxString& text, std::string& out)
 {
     return wxToStdChecked(text, out, getDatabaseSession().getCharsetConverter());
-}
-
-// The kit's messages are UTF-8; an engine text in another set still shows.
-wxString kitMessage(const IBPP::Exception& e)
-{
-    const char* what = e.what();
-    wxString text = stdToWx(what);
-    if (text.empty() && *what)
-        text = wxString::From8BitData(what);
-    return text;
 }
 
 // The text (trimmed as asked, not empty-as-NULL) as a value of the
@@ -262,7 +253,7 @@ bool ImportRecordProcessor::processRecord(RecordValues& values)
             wxString message = _("Record cannot be imported\n\n");
             if (columnNumber != 0)
                 message += wxString::Format(_("Column #%d\n"), columnNumber);
-            message += kitMessage(e);
+            message += exceptionText(e);
             RecordDialog::ask(&values, message, "RECORD_FAIL", false, false);
         }
         return false;

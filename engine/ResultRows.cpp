@@ -1,6 +1,8 @@
 #include "engine/ResultRows.h"
 
 #include "core/Charset.h"
+#include "core/DatabaseSession.h"
+#include "core/ServerText.h"
 #include "engine/ResultColumns.h"
 
 #include <wx/intl.h>
@@ -186,14 +188,16 @@ bool DataGridRows::setupColumns(IBPP::Statement& statement, const std::vector<No
     columnNodes = nodes;
     clear();
     const int n = statement->Columns();
+    const CharsetConverter& converter = getDatabaseSession().getCharsetConverter();
     columns.reserve(size_t(n));
     dataSize = 0;
     unsigned stringCount = 0;
     unsigned blobCount = 0;
     for (int i = 1; i <= n; ++i) {
-        wxString name = stdToWx(statement->ColumnAlias(i));
+        // Names come back in the connection character set.
+        wxString name = stdToWxWithFallback(statement->ColumnAlias(i), converter);
         if (name.empty())
-            name = stdToWx(statement->ColumnName(i));
+            name = stdToWxWithFallback(statement->ColumnName(i), converter);
         const unsigned offset = unsigned(dataSize);
         std::unique_ptr<ResultsetColumnDef> def;
         const int scale = statement->ColumnScale(i);
@@ -367,7 +371,7 @@ wxString DataGridRows::getCellText(int row, int column) const
         return columns[size_t(column)]->getText(*r);
     } catch (const std::exception& e) {
         // A blob that cannot be read any more must not take the grid down.
-        return wxString::Format(_("[error: %s]"), stdToWx(e.what()));
+        return wxString::Format(_("[error: %s]"), exceptionText(e));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "gui/Application.h"
 
-#include "core/Charset.h"
 #include "core/Config.h"
 #include "core/DatabaseSession.h"
 #include "core/PrintableHtmlWindow.h"
+#include "core/ServerText.h"
 #include "gui/MainFrame.h"
 
 #include <wx/image.h>
@@ -41,7 +41,7 @@ void handleFatalError()
 
 void showLoopErrorBox(const std::exception& e)
 {
-    wxMessageBox(stdToWx(e.what()), _("Unexpected Error"), wxOK | wxICON_ERROR, nullptr);
+    wxMessageBox(exceptionText(e), _("Unexpected Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
 int runLoopSurvivingExceptions(const std::function<int()>& runLoop)

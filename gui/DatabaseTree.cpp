@@ -5,6 +5,7 @@
 #include "core/DatabaseSession.h"
 #include "core/TableMetadata.h"
 #include "core/TreeIcons.h"
+#include "gui/InputTreePresentation.h"
 #include "gui/MainFrame.h"
 
 #include <wx/app.h>
@@ -36,15 +37,6 @@ wxString databaseColumnItemText(const TableColumn& column)
 {
     return column.columnName + "  " + column.typeText;
 }
-
-namespace {
-
-bool sameName(const wxString& a, const wxString& b, bool caseSensitive)
-{
-    return caseSensitive ? a == b : a.Lower() == b.Lower();
-}
-
-} // namespace
 
 wxString MainFrame::loadDatabaseTree(const std::list<TableColumn>* earlierColumns,
                                      const wxString& tableName)
@@ -89,7 +81,7 @@ wxTreeItemId MainFrame::findDatabaseTableItem(const wxString& name, bool caseSen
     wxTreeItemIdValue cookie;
     for (wxTreeItemId item = databaseTree->GetFirstChild(root, cookie); item.IsOk();
          item = databaseTree->GetNextChild(root, cookie))
-        if (sameName(databaseTree->GetItemText(item), name, caseSensitive))
+        if (namesMatch(databaseTree->GetItemText(item), name, caseSensitive))
             return item;
     return wxTreeItemId();
 }
@@ -103,7 +95,7 @@ wxTreeItemId MainFrame::findDatabaseColumnItem(const wxTreeItemId& tableItem,
     for (wxTreeItemId item = databaseTree->GetFirstChild(tableItem, cookie); item.IsOk();
          item = databaseTree->GetNextChild(tableItem, cookie)) {
         const auto* column = dynamic_cast<const TableColumn*>(databaseTree->GetItemData(item));
-        if (column && sameName(column->columnName, name, caseSensitive))
+        if (column && namesMatch(column->columnName, name, caseSensitive))
             return item;
     }
     return wxTreeItemId();

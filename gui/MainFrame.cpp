@@ -20,6 +20,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idDeleteFromTable, MainFrame::OnDeleteFromTable)
     EVT_MENU(idAddPrimaryKey, MainFrame::OnAddPrimaryKey)
     EVT_MENU(idConnectionInformation, MainFrame::OnConnectionInformation)
+    EVT_MENU(idClearAllMappings, MainFrame::OnClearAllMappings)
+    EVT_MENU(idMapAll, MainFrame::OnMapAll)
+    EVT_MENU(idClearMapping, MainFrame::OnClearMapping)
+    EVT_MENU(idRemoveVirtualColumn, MainFrame::OnRemoveVirtualColumn)
+    EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idExit, MainFrame::OnUpdateAlwaysEnabled)
@@ -347,6 +352,11 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idDeleteFromTable:
     case idAddPrimaryKey:
     case idConnectionInformation:
+        return true;
+    case idClearAllMappings:
+    case idMapAll:
+    case idClearMapping:
+    case idRemoveVirtualColumn:
         return true;
     default:
         return false;

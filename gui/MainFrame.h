@@ -142,10 +142,40 @@ public:
     void OnAddPrimaryKey(wxCommandEvent& event);
     void OnConnectionInformation(wxCommandEvent& event);
 
-    // Mapping commands and properties grid: clears the mappings below `item`
-    // that the database tree no longer has and lists them; rebuilds the grid.
+    // Input tree presentation and mapping commands (gui/MappingCommands.cpp).
+    // Clears the mappings below `item` to tables and columns that the
+    // database tree no longer has (none when it has no root) and lists them;
+    // databaseTableItem is the table `item` is mapped to, none at the root.
     wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
+    void updateItemImage(const wxTreeItemId& item, const NodeData* node);
+    // The one way to map a node (node null: the item's own); an empty name
+    // unmaps. Keeps bold face, icon and the any-mapping cache in step.
+    void setMapping(const wxTreeItemId& item, NodeData* node, const wxString& name,
+                    bool primaryKey);
+    // Re-applies bold face and icon of the node's current mapping.
+    void setMapping(const wxTreeItemId& item, NodeData* node = nullptr);
+    // Unmaps every node below the item / only its leaf children.
+    void clearMappings(const wxTreeItemId& item);
+    void clearColumnMappings(const wxTreeItemId& item);
+    // Text and icon of the item and of everything below it.
+    void updateItemTexts(const wxTreeItemId& item);
+    // The table item of the input selection (a field stands for its table);
+    // none without a selection or when that table carries no node.
+    wxTreeItemId findSelectedTableItem() const;
+    void OnClearMapping(wxCommandEvent& event);
+    void OnClearAllMappings(wxCommandEvent& event);
+    void OnRemoveVirtualColumn(wxCommandEvent& event);
+
+    // Automatic mapping by name (gui/AutomaticMapping.cpp). autoMapTable
+    // looks up tableName (empty: the node's own name, written back) and
+    // answers the database table item it mapped to.
+    wxTreeItemId autoMapTable(const wxTreeItemId& item, wxString& tableName);
+    void autoMapTree(const wxTreeItemId& item);
+    void OnMapAll(wxCommandEvent& event);
+
+    // Properties grid (gui/PropertiesGrid.cpp).
     void fillPropertiesGrid();
+    void OnInputTreeSelChanged(wxTreeEvent& event);
 
     // Loading the input file into the input tree (and, for XML, into
     // xmlDocument); each expects a cleared input tree.

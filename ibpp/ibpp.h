@@ -56,21 +56,27 @@ public:
 
 // A failure reported by the engine, with its SQL code (-803 for a duplicate
 // key) and the engine's own error code (the first gds code of the status).
+// The engine's lines are in the connection character set (it quotes names
+// back as they were sent); the kit's own context is UTF-8.
 class SQLException : public Exception
 {
 public:
     SQLException(const std::string& context, const std::string& engineLines,
                  int sqlCode, int engineCode)
         : Exception(context + "\nEngine Message :\n" + engineLines),
-          sql(sqlCode), engine(engineCode)
+          sql(sqlCode), engine(engineCode), linesAt(context.size() + 18)
     {
     }
     int SqlCode() const noexcept { return sql; }
     int EngineCode() const noexcept { return engine; }
+    // Where the engine's lines begin in the text: the text up to there is
+    // the kit's context and the marker.
+    std::size_t EngineLinesOffset() const noexcept { return linesAt; }
 
 private:
     int sql;
     int engine;
+    std::size_t linesAt;
 };
 
 // Column and parameter types. Anything else the server may describe is

@@ -119,5 +119,6 @@ TEST_F(ErrorBoxes, BoxesDoNotThrowOnUndecodableText)
     std::runtime_error bad("\xff\xfe broken");
     EXPECT_NO_THROW(wxTEST_DIALOG(showUnexpectedExceptionBox(bad), RecordBox(&box)));
     EXPECT_TRUE(box.shown);
-    EXPECT_EQ(box.message, "");
+    // Never empty: each byte shows as the character of its number.
+    EXPECT_EQ(box.message, wxString(L"\u00FF\u00FE broken"));
 }

@@ -1,0 +1,56 @@
+#include "compare/GridSelection.h"
+
+#include <unordered_set>
+
+wxString selectionCopyText(int rowCount, int colCount,
+                           const std::function<bool(int, int)>& isSelected,
+                           const std::function<wxString(int, int)>& value, int cursorRow,
+                           int cursorCol)
+{
+    wxString text;
+    bool anySelected = false;
+    for (int r = 0; r < rowCount; ++r) {
+        wxString line;
+        bool holdsCell = false;
+        for (int c = 0; c < colCount; ++c) {
+            if (!isSelected(r, c))
+                continue;
+            // The tab goes in even after an empty first value.
+            if (holdsCell)
+                line += '\t';
+            line += value(r, c);
+            holdsCell = true;
+        }
+        if (holdsCell) {
+            text += line;
+            text += '\n';
+            anySelected = true;
+        }
+    }
+    if (anySelected)
+        return text;
+    if (cursorRow < 0 || cursorCol < 0 || cursorRow >= rowCount || cursorCol >= colCount)
+        return wxString();
+    return value(cursorRow, cursorCol);
+}
+
+std::vector<int> rowsSelectedOrCurrent(const std::vector<int>& selectedRows,
+                                       const std::vector<SelectedBlock>& blocks, int colCount,
+                                       int cursorRow)
+{
+    std::vector<int> rows;
+    std::unordered_set<int> seen;
+    auto take = [&](int row) {
+        if (seen.insert(row).second)
+            rows.push_back(row);
+    };
+    for (int row : selectedRows)
+        take(row);
+    for (const SelectedBlock& b : blocks)
+        if (b.left == 0 && b.right == colCount - 1)
+            for (int row = b.top; row <= b.bottom; ++row)
+                take(row);
+    if (rows.empty() && cursorRow >= 0)
+        rows.push_back(cursorRow);
+    return rows;
+}

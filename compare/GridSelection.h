@@ -1,0 +1,33 @@
+#pragma once
+// The grid's selection turned into what the comparer acts on: the text
+// copied to the clipboard and the rows an action handles. Plain functions
+// over the selection, so they are tested without a window.
+
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
+
+// A rectangle of selected cells, corners included.
+struct SelectedBlock
+{
+    int top, left, bottom, right;
+};
+
+// The clipboard text of a selection over a grid of rowCount x colCount
+// cells: one line per row holding selected cells, their values left to
+// right joined by tabs, each line ended by "\n". With nothing selected, the
+// value of the cursor cell alone, without a line end (empty when the cursor
+// is outside the grid).
+wxString selectionCopyText(int rowCount, int colCount,
+                           const std::function<bool(int, int)>& isSelected,
+                           const std::function<wxString(int, int)>& value, int cursorRow,
+                           int cursorCol);
+
+// The rows an action takes: the rows selected whole (selectedRows, then the
+// rows of every block that spans all colCount columns), each once, in the
+// order first met; the cursor's row alone when there are none (nothing
+// when the cursor is outside the grid).
+std::vector<int> rowsSelectedOrCurrent(const std::vector<int>& selectedRows,
+                                       const std::vector<SelectedBlock>& blocks, int colCount,
+                                       int cursorRow);

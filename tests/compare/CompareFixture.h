@@ -1,0 +1,90 @@
+#pragma once
+// Compare results made for real: a table in a fresh embedded database, input
+// records compared with it by the compare processor, and the rows missing
+// from the input added, into containers the comparer window shows.
+
+#include "engine/RecordProcessor.h"
+#include "engine/RecordValues.h"
+#include "tests/engine/ImportFixture.h"
+
+#include "tests/gui/GuiTestHelpers.h"
+
+// The table T and what the fixture's standard input makes of it:
+//   row 0  ID 1  Identical
+//   row 1  ID 2  Different, input row   (NAME differs; AMOUNT not compared, differs)
+//   row 2  ID 2  Different, table row
+//   row 3  ID 4  New                    (NOTE NULL)
+//   row 4  ID 3  NotInInput
+//   row 5  ID 5  NotInInput             (NAME NULL)
+// Columns: 0 ID, 1 NAME, 2 AMOUNT numeric(15,2), 3 NOTE.
+class CompareFixture : public ImportFixture
+{
+protected:
+    struct Record
+    {
+        const wchar_t* id;
+        const wchar_t* name;
+        const wchar_t* amount;
+        const wchar_t* note; // nullptr: not in the record
+    };
+
+    CompareFixture()
+    {
+        setUpTables("create table T (ID integer not null primary key, NAME varchar(40), "
+                    "AMOUNT numeric(15,2), NOTE varchar(20));"
+                    "insert into T values (1, 'one', 1.5, 'x');"
+                    "insert into T values (2, 'two', 2, 'y');"
+                    "insert into T values (3, 'three', 3, 'z');"
+                    "insert into T values (5, null, 5, 'w')");
+    }
+
+    // Compares the records with T into rows (every status kept), then adds
+    // the rows the input lacks.
+    void compareInto(DataGridRows& rows, const std::vector<Record>& records, const wxString& table = "T")
+    {
+        NodeData* id = column("ID", true);
+        NodeData* name = column("NAME");
+        NodeData* amount = column("AMOUNT");
+        amount->includeWhenComparing = false;
+        NodeData* note = column("NOTE");
+        CompareRecordProcessor p(true, true, true, true);
+        p.setResults(&rows);
+        for (NodeData* n : {id, name, amount, note})
+            p.addColumn(n);
+        p.prepare(table);
+        for (const Record& r : records) {
+            RecordValues values;
+            values.setValue(id, r.id);
+            values.setValue(name, r.name);
+            values.setValue(amount, r.amount);
+            if (r.note)
+                values.setValue(note, r.note);
+            p.processRecord(values);
+        }
+        NoScanWindow scan;
+        p.findMissing(scan);
+    }
+
+    void compareStandard(DataGridRows& rows)
+    {
+        compareInto(rows, {{L"1", L"one", L"1.5", L"x"},
+                           {L"2", L"TWO", L"2.25", L"y"},
+                           {L"4", L"four", L"4", nullptr}});
+    }
+
+    // A table node named for the database table, as the run driver keys
+    // the comparer window's map.
+    NodeData* tableNode(const wxString& dbName)
+    {
+        NodeData* n = column(dbName);
+        n->dbName = dbName;
+        return n;
+    }
+
+private:
+    struct NoScanWindow : CompareRecordProcessor::ScanProgress
+    {
+        bool pulse(const wxString&) override { return true; }
+    };
+};
+
