@@ -3,6 +3,7 @@
 #include "core/NodeData.h"
 #include "core/TreeIcons.h"
 #include "gui/MainFrameIcons.h"
+#include "wizard/MainWizard.h"
 
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -14,6 +15,10 @@
 #include <vector>
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MENU(idNewProject, MainFrame::OnNewProject)
+    EVT_MENU(idLoadProject, MainFrame::OnLoadProject)
+    EVT_MENU(idSaveProject, MainFrame::OnSaveProject)
+    EVT_MENU(idSaveProjectAs, MainFrame::OnSaveProjectAs)
     EVT_MENU(idExit, MainFrame::OnExit)
     EVT_MENU(idRefresh, MainFrame::OnRefresh)
     EVT_MENU(idRunQuery, MainFrame::OnRunQuery)
@@ -219,6 +224,9 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
+    // The wizard is a child window; gone before the pane manager is.
+    delete wizard;
+    wizard = nullptr;
     auiManager.UnInit();
 }
 
@@ -346,6 +354,11 @@ bool MainFrame::anythingMapped()
 bool MainFrame::isCommandAvailable(int commandId)
 {
     switch (commandId) {
+    case idNewProject:
+    case idLoadProject:
+    case idSaveProject:
+    case idSaveProjectAs:
+        return true;
     case idExit:
     case idRefresh:
     case idRunQuery:
