@@ -28,6 +28,8 @@ public:
     int getInt(const wxString& key) const;
     // Marks the project modified unless the key already held this value.
     void set(const wxString& key, const wxString& value);
+    // Removes a key; marks the project modified when it was there.
+    void remove(const wxString& key);
     const_iterator begin() const { return settings.begin(); }
     const_iterator end() const { return settings.end(); }
 

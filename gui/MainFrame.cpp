@@ -3,6 +3,7 @@
 #include "core/NodeData.h"
 #include "core/TreeIcons.h"
 #include "gui/MainFrameIcons.h"
+#include "wizard/MainWizard.h"
 
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -14,6 +15,10 @@
 #include <vector>
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MENU(idNewProject, MainFrame::OnNewProject)
+    EVT_MENU(idLoadProject, MainFrame::OnLoadProject)
+    EVT_MENU(idSaveProject, MainFrame::OnSaveProject)
+    EVT_MENU(idSaveProjectAs, MainFrame::OnSaveProjectAs)
     EVT_MENU(idExit, MainFrame::OnExit)
     EVT_MENU(idRunImport, MainFrame::OnRunImport)
     EVT_MENU(idRefresh, MainFrame::OnRefresh)
@@ -225,6 +230,9 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
+    // The wizard is a child window; gone before the pane manager is.
+    delete wizard;
+    wizard = nullptr;
     auiManager.UnInit();
 }
 
@@ -353,6 +361,10 @@ bool MainFrame::isCommandAvailable(int commandId)
 {
     switch (commandId) {
     case idRunImport:
+    case idNewProject:
+    case idLoadProject:
+    case idSaveProject:
+    case idSaveProjectAs:
     case idExit:
     case idRefresh:
     case idRunQuery:

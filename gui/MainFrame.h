@@ -245,6 +245,22 @@ public:
     bool runActive = false;
     Progress* runProgress = nullptr;
 
+    // Project lifecycle (gui/ProjectLifecycle.cpp).
+    // Replaces the project through the wizard: a new one, or one loaded
+    // from a file the user picks.
+    void startProject(bool loadExisting);
+    void applyWizard();
+    void setProjectPath(const wxString& path);
+    // Mappings and node settings of a loaded project file into the input
+    // tree, with the reports of what the input or the database lost.
+    void restoreProjectMappings(const wxString& path);
+    // False after a failure, shown in a box.
+    bool saveProjectTo(const wxString& path);
+    void OnNewProject(wxCommandEvent& event);
+    void OnLoadProject(wxCommandEvent& event);
+    void OnSaveProject(wxCommandEvent& event);
+    void OnSaveProjectAs(wxCommandEvent& event);
+
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
     void OnExit(wxCommandEvent& event);
