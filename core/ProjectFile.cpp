@@ -96,6 +96,21 @@ wxString unsavableNode(const wxString& name, const wxString& field)
         printable(name), field);
 }
 
+// The written document. (The toolkit's memory stream grows by each write's
+// size, which copies a large project over and over.)
+class ByteSink : public wxOutputStream
+{
+public:
+    std::string bytes;
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+};
+
 wxXmlNode* addTextElement(wxXmlNode* parent, const wxString& name, const wxString& text)
 {
     wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
@@ -196,7 +211,9 @@ private:
 
 void ProjectSettings::showWarning(const wxString& message)
 {
-    if (wxTheApp && wxTheApp->IsGUI())
+    // (wxTheApp is a GUI application's pointer; a console one is no such.)
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app && app->IsGUI())
         wxMessageBox(message, _("Warning"), wxOK | wxICON_EXCLAMATION);
     else
         wxLogWarning("%s", message);
@@ -231,15 +248,12 @@ bool ProjectSettings::save(const wxString& path, wxTreeCtrl* inputTree)
         return false;
     }
 
-    wxMemoryOutputStream out;
+    ByteSink out;
     if (!doc.Save(out, 1)) {
         lastError = wxString::Format(_("Cannot write %s"), path);
         return false;
     }
-    std::string bytes(out.GetLength(), '\0');
-    if (!bytes.empty())
-        out.CopyTo(&bytes[0], bytes.size());
-    if (!writeFileAtomically(path, bytes, &lastError))
+    if (!writeFileAtomically(path, out.bytes, &lastError))
         return false;
 
     if (path != getLastProjectPath())
