@@ -3,10 +3,10 @@
 #include "gui/MainFrame.h"
 
 #include "core/AdvancedMessageDialog.h"
-#include "core/Charset.h"
 #include "core/Errors.h"
 #include "core/FileLoader.h"
 #include "core/NodeData.h"
+#include "core/ServerText.h"
 #include "core/TableMetadata.h"
 #include "engine/Progress.h"
 #include "engine/RecordDialog.h"
@@ -139,7 +139,7 @@ bool MainFrame::commitRun(RunTransaction& transaction)
         transaction.commit();
         return true;
     } catch (const IBPP::Exception& e) {
-        wxMessageBox(commitFailedText(stdToWx(e.what())), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(commitFailedText(exceptionText(e)), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
 }
