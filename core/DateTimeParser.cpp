@@ -7,6 +7,7 @@
 namespace {
 
 int fixedCurrentYear = 0;
+bool plainReading = true;
 
 int currentYear()
 {
@@ -259,6 +260,97 @@ bool walk(ParseState& st, const wxChar*& pos, const wxString& format)
     return true;
 }
 
+// Up to width digits (at least one) at pos, within low..high; what
+// numberIn answers, read inline.
+inline bool digitsIn(unsigned width, const wxChar*& pos, unsigned long low, unsigned long high,
+                     unsigned long& value)
+{
+    const wxChar* p = pos;
+    unsigned long n = 0;
+    unsigned count = 0;
+    while (count < width && isDigit(*p)) {
+        n = n * 10 + static_cast<unsigned long>(*p - '0');
+        ++p;
+        ++count;
+    }
+    pos = p;
+    if (count == 0 || n < low || n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+enum class PlainWalk { Other, Failed, Done };
+
+// The common numeric formats (%Y %m %d %H %M %S without widths, ASCII
+// separators) read directly: nearly every date field of an import is one.
+// Answers as walk does up to the first directive it does not know; then
+// it returns Other and the caller walks the whole format again.
+PlainWalk walkPlain(ParseState& st, const wxChar*& pos, const wxString& format)
+{
+    DateTimeParts& parts = st.parts;
+    const wxChar* f = format.wc_str();
+    const wxChar* const fend = f + format.length();
+    unsigned long n = 0;
+    while (f < fend) {
+        const wxChar c = *f++;
+        if (c >= 128)
+            return PlainWalk::Other;
+        if (c != '%') {
+            if (isSpace(c)) {
+                while (isSpace(*pos))
+                    ++pos;
+                continue;
+            }
+            if (*pos == 0 || *pos != c)
+                return PlainWalk::Failed;
+            ++pos;
+            continue;
+        }
+        if (f == fend)
+            return PlainWalk::Other;
+        switch (*f++) {
+        case 'Y':
+            if (!digitsIn(4, pos, 1, 9999, n))
+                return PlainWalk::Failed;
+            parts.year = n;
+            st.haveYear = true;
+            break;
+        case 'm':
+            if (!digitsIn(2, pos, 1, 12, n))
+                return PlainWalk::Failed;
+            parts.month = n - 1;
+            st.haveMonth = true;
+            break;
+        case 'd':
+            if (!digitsIn(2, pos, 1, 31, n))
+                return PlainWalk::Failed;
+            parts.day = n;
+            st.haveDay = true;
+            break;
+        case 'H':
+            if (!digitsIn(2, pos, 0, 23, n))
+                return PlainWalk::Failed;
+            parts.hour = n;
+            st.haveHour = true;
+            break;
+        case 'M':
+            if (!digitsIn(2, pos, 0, 59, n))
+                return PlainWalk::Failed;
+            parts.minute = n;
+            break;
+        case 'S':
+            if (!digitsIn(2, pos, 0, 59, n))
+                return PlainWalk::Failed;
+            parts.second = n;
+            break;
+        default:
+            return PlainWalk::Other;
+        }
+    }
+    return PlainWalk::Done;
+}
+
 const wxChar* parseFrom(DateTimeParts& parts, const wxChar* start, const wxString& format)
 {
     parts.second = parts.minute = parts.hour = 0;
@@ -267,10 +359,23 @@ const wxChar* parseFrom(DateTimeParts& parts, const wxChar* start, const wxStrin
     parts.year = 0;
     parts.millisecond = 0;
 
-    ParseState st(parts);
+    ParseState plainState(parts);
+    ParseState generalState(parts);
     const wxChar* pos = start;
-    if (!walk(st, pos, format))
+    const PlainWalk plain = plainReading ? walkPlain(plainState, pos, format) : PlainWalk::Other;
+    if (plain == PlainWalk::Failed)
         return nullptr;
+    if (plain == PlainWalk::Other) {
+        // Start again with the general reader.
+        parts.second = parts.minute = parts.hour = 0;
+        parts.day = 1;
+        parts.month = 0;
+        parts.year = 0;
+        pos = start;
+        if (!walk(generalState, pos, format))
+            return nullptr;
+    }
+    ParseState& st = plain == PlainWalk::Done ? plainState : generalState;
 
     if (!st.haveYear)
         parts.year = currentYear();
@@ -360,4 +465,9 @@ wxString scanWord(const wxChar*& pos)
 void setDateTimeParserCurrentYear(int year)
 {
     fixedCurrentYear = year;
+}
+
+void setDateTimeParserPlainReading(bool on)
+{
+    plainReading = on;
 }

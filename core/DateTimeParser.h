@@ -39,3 +39,7 @@ wxString scanWord(const wxChar*& pos);
 // The year used when a format has none; 0 (the default) means the clock's
 // current year. Tests fix it.
 void setDateTimeParserCurrentYear(int year);
+
+// Whether the common numeric formats take the direct reader (the default).
+// Tests turn it off to check that both readers answer alike.
+void setDateTimeParserPlainReading(bool on);

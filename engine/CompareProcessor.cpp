@@ -450,8 +450,11 @@ bool CompareRecordProcessor::bindKeyValues(RecordValues& values)
             selectByKey->SetNull(parameter);
             continue;
         }
+        const bool integer = type.type == IBPP::sdSmallint || type.type == IBPP::sdInteger ||
+                             type.type == IBPP::sdLargeint;
+        const int scale = integer ? selectByKey->ParameterScale(parameter) : 0;
         wxString typeName;
-        if (!bindValue(selectByKey, std::move(normalised), node, parameter, typeName)) {
+        if (!bindValue(selectByKey, normalised, node, parameter, type.type, scale, typeName)) {
             RecordValues failing(&values);
             failing.setValue(node, text);
             RecordDialog::ask(&failing, convertMessage(typeName), "INVALID_VALUE_2", false, false);

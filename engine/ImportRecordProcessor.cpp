@@ -192,15 +192,29 @@ bool needsTrim(const wxString& text)
 
 } // namespace
 
+namespace {
+
+// Only integer storage has a scale.
+int parameterScale(IBPP::Statement& statement, int parameter, IBPP::SDT type)
+{
+    return type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint
+               ? statement->ParameterScale(parameter)
+               : 0;
+}
+
+} // namespace
+
 bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& input, const NodeData* node,
                                 int parameter, wxString& typeName)
 {
     const IBPP::SDT type = statement->ParameterType(parameter);
-    // Only integer storage has a scale.
-    const int scale = type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint
-                          ? statement->ParameterScale(parameter)
-                          : 0;
+    return bindValue(statement, input, node, parameter, type, parameterScale(statement, parameter, type),
+                     typeName);
+}
 
+bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& input, const NodeData* node,
+                                int parameter, IBPP::SDT type, int scale, wxString& typeName)
+{
     wxString trimmed;
     const bool trim = (node->trim || type == IBPP::sdBlob) && needsTrim(input);
     if (trim) {
@@ -226,6 +240,29 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
     return false;
 }
 
+std::vector<ImportRecordProcessor::ParameterKind>
+ImportRecordProcessor::describeParameters(IBPP::Statement& statement)
+{
+    std::vector<ParameterKind> kinds;
+    const int count = statement->Parameters();
+    kinds.reserve(size_t(count));
+    for (int parameter = 1; parameter <= count; ++parameter) {
+        const IBPP::SDT type = statement->ParameterType(parameter);
+        kinds.push_back({ type, parameterScale(statement, parameter, type) });
+    }
+    return kinds;
+}
+
+bool ImportRecordProcessor::bindParameter(IBPP::Statement& statement, const std::vector<ParameterKind>& kinds,
+                                          const wxString& text, const NodeData* node, int parameter,
+                                          wxString& typeName)
+{
+    if (parameter < 1 || size_t(parameter) > kinds.size())
+        return bindValue(statement, text, node, parameter, typeName);
+    const ParameterKind& kind = kinds[size_t(parameter) - 1];
+    return bindValue(statement, text, node, parameter, kind.type, kind.scale, typeName);
+}
+
 bool ImportRecordProcessor::bindRecord(RecordValues& values, int& columnNumber)
 {
     const int n = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const NodeData* c) {
@@ -245,11 +282,11 @@ bool ImportRecordProcessor::bindRecord(RecordValues& values, int& columnNumber)
             wxString typeName;
             bound = true;
             if (insertNew)
-                bound = bindValue(insertStatement, text, node, columnNumber, typeName);
+                bound = bindParameter(insertStatement, insertKinds, text, node, columnNumber, typeName);
             if (bound && updateExisting) {
-                bound = bindValue(updateStatement, text, node, columnNumber, typeName);
+                bound = bindParameter(updateStatement, updateKinds, text, node, columnNumber, typeName);
                 if (bound && key)
-                    bound = bindValue(updateStatement, text, node, whereParameter, typeName);
+                    bound = bindParameter(updateStatement, updateKinds, text, node, whereParameter, typeName);
             }
             if (!bound) {
                 // The prompt lists just this column; the record stays its
@@ -305,10 +342,14 @@ void ImportRecordProcessor::prepare(const wxString& tableName)
                                          session.getCharsetConverter().getCharset())));
         statement->Prepare(text);
     };
-    if (insertNew)
+    if (insertNew) {
         prepareText(insertStatement, insertSql);
-    if (updateExisting)
+        insertKinds = describeParameters(insertStatement);
+    }
+    if (updateExisting) {
         prepareText(updateStatement, updateSql);
+        updateKinds = describeParameters(updateStatement);
+    }
 }
 
 bool ImportRecordProcessor::processRecord(RecordValues& values)

@@ -38,6 +38,10 @@ public:
     // false when it does not convert, typeName then names the type.
     bool bindValue(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
                    wxString& typeName);
+    // The same with the parameter's type and scale already known (read
+    // once after prepare rather than asked for every value).
+    bool bindValue(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
+                   IBPP::SDT type, int scale, wxString& typeName);
 
 protected:
     RecordProcessor() = default;
@@ -74,8 +78,21 @@ public:
     bool reportsErrors() const { return reportErrors; }
 
 private:
+    // A parameter's type and scale, as the statement described it.
+    struct ParameterKind
+    {
+        IBPP::SDT type;
+        int scale;
+    };
+    static std::vector<ParameterKind> describeParameters(IBPP::Statement& statement);
+    bool bindParameter(IBPP::Statement& statement, const std::vector<ParameterKind>& kinds,
+                       const wxString& text, const NodeData* node, int parameter, wxString& typeName);
+
     IBPP::Statement insertStatement;
     IBPP::Statement updateStatement;
+    // Filled by prepare, indexed by parameter number - 1.
+    std::vector<ParameterKind> insertKinds;
+    std::vector<ParameterKind> updateKinds;
     bool insertNew;
     bool updateExisting;
     bool reportErrors;

@@ -218,3 +218,93 @@ TEST(DateTimeScanners, NumberAndWord)
     pos = beyond.wc_str();
     EXPECT_FALSE(scanNumber(0, pos, value)) << "one more overflows";
 }
+
+namespace {
+
+struct Answer
+{
+    bool parsed = false;
+    long consumed = 0;
+    DateTimeParts parts;
+};
+
+Answer parseWith(bool plain, const wxString& text, const wxString& format)
+{
+    setDateTimeParserPlainReading(plain);
+    Answer a;
+    a.parts.centuryPivot = 20;
+    const wxChar* end = parseDateTime(a.parts, text, format);
+    setDateTimeParserPlainReading(true);
+    a.parsed = end != nullptr;
+    if (end)
+        a.consumed = end - text.wc_str();
+    return a;
+}
+
+} // namespace
+
+// The direct reader of the common numeric formats must answer exactly as
+// the general one: every text against every format, through both.
+TEST_F(DateTimeParser, DirectReaderAnswersAsTheGeneralOne)
+{
+    const char* formats[] = {
+        "%Y-%m-%d", "%H:%M:%S", "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S", "%d.%m.%Y", "%Y%m%d",
+        "%H%M%S", "%m/%d/%Y", "%d.%m.%Y %H:%M", " %Y-%m-%d ", "%Y-%m",
+        // Formats the direct reader hands over, at once or part way.
+        "%Y-%m-%d %I:%M %p", "%d/%m/%y", "%Y-%m-%d%", "%4Y-%m-%d", "%Y-%m-%d %H:%M:%S.%l",
+        "%j/%Y", "%Y-%m-%d %%", "%T", "%d %b %Y", "%Y\u00e9%m"
+    };
+    const wchar_t* texts[] = {
+        L"2024-02-29", L"2023-02-29", L"2024-13-01", L"2024-00-10", L"2024-04-31", L"0000-01-01",
+        L"9999-12-31", L"1-2-3", L"12345-01-01", L"2024-1-5", L"2024-01-05 junk", L"2024-01-05T",
+        L"23:59:59", L"24:00:00", L"12:60:00", L"12:00:60", L"7:5:3", L"12:34", L"",
+        L"2024-01-05T10:20:30", L"2024-01-05 10:20:30", L"2024-01-05  10:20:30", L"2024-01-0510:20:30",
+        L"2024-01-05\t10:20:30", L" 2024-01-05 ", L"05.01.2024", L"31.04.2024", L"05.01.2024 10:20",
+        L"20240105", L"2024015", L"102030", L"01/05/2024", L"2024-01-05 10:20 PM",
+        L"2024-01-05 13:20 AM", L"05/01/24", L"05/01/99", L"2024-01-05%", L"2024-01-05 %",
+        L"2024-01-05 10:20:30.123", L"060/2024", L"366/2023", L"10:20:30", L"05 Jan 2024",
+        L"2024\u00e901", L"\uff12024-01-05", L"2024-01-05\u3000", L"-2024-01-05", L"+2024-01-05",
+        L"2024--01-05", L"2024-01", L"2024-1", L"abc", L"2024-01-05\0" L"1"
+    };
+    int parsed = 0, refused = 0;
+    for (const char* format : formats) {
+        for (const wchar_t* t : texts) {
+            const wxString text(t);
+            const std::string what = wxString::Format("'%s' with '%s'", text, format).utf8_string();
+            const Answer direct = parseWith(true, text, format);
+            const Answer general = parseWith(false, text, format);
+            ASSERT_EQ(direct.parsed, general.parsed) << what;
+            (direct.parsed ? parsed : refused)++;
+            if (!direct.parsed)
+                continue;
+            EXPECT_EQ(direct.consumed, general.consumed) << what;
+            EXPECT_EQ(direct.parts.year, general.parts.year) << what;
+            EXPECT_EQ(direct.parts.month, general.parts.month) << what;
+            EXPECT_EQ(direct.parts.day, general.parts.day) << what;
+            EXPECT_EQ(direct.parts.hour, general.parts.hour) << what;
+            EXPECT_EQ(direct.parts.minute, general.parts.minute) << what;
+            EXPECT_EQ(direct.parts.second, general.parts.second) << what;
+            EXPECT_EQ(direct.parts.millisecond, general.parts.millisecond) << what;
+        }
+    }
+    // Both outcomes must be well represented for the comparison to mean anything.
+    EXPECT_GT(parsed, 60);
+    EXPECT_GT(refused, 300);
+}
+
+// A few answers of the direct reader checked on their own.
+TEST_F(DateTimeParser, DirectReaderKnownAnswers)
+{
+    const Case cases[] = {
+        { L"2024-02-29T23:59:58", "%Y-%m-%dT%H:%M:%S", { 2024, 1, 29, 23, 59, 58, 0 }, -1 },
+        { L"2024-1-5", "%Y-%m-%d", { 2024, 0, 5, 0, 0, 0, 0 }, -1 },  // short fields are fine
+        { L"20240105x", "%Y%m%d", { 2024, 0, 5, 0, 0, 0, 0 }, 8 },     // stops after the format
+        { L"10:20", "%H:%M", { 2023, 0, 1, 10, 20, 0, 0 }, -1 },       // no date: 1 Jan this year
+    };
+    for (const Case& c : cases)
+        expectParses(c);
+    for (const char* bad : { "2023-02-29", "2024-04-31", "2024-00-01", "0000-01-01", "2024/01/05" }) {
+        DateTimeParts parts;
+        EXPECT_EQ(parseDateTime(parts, bad, "%Y-%m-%d"), nullptr) << bad;
+    }
+}
