@@ -1,5 +1,6 @@
 #include "gui/PropertyRows.h"
 
+#include "core/DateFormatMatcher.h"
 #include "core/NodeData.h"
 
 #include <wx/intl.h>
@@ -134,12 +135,21 @@ PropertyEdit applyPropertyEdit(NodeData& node, const wxString& label, const wxSt
         edit.iconChanged = true;
     } else if (label == _("Include when comparing")) {
         node.includeWhenComparing = value == "Yes";
-    } else if (label == _("Date format")) {
-        node.dateFormat = value;
-    } else if (label == _("Time format")) {
-        node.timeFormat = value;
-    } else if (label == _("Timestamp format")) {
-        node.timestampFormat = value;
+    } else if (label == _("Date format") || label == _("Time format") ||
+               label == _("Timestamp format")) {
+        // A format the toolkit's parser cannot take would make every value
+        // of the column fail: refuse it while the user still sees it.
+        wxString hint;
+        if (!isUsableDateTimeFormat(value, &hint)) {
+            edit.applied = false;
+            edit.refusal = hint;
+        } else if (label == _("Date format")) {
+            node.dateFormat = value;
+        } else if (label == _("Time format")) {
+            node.timeFormat = value;
+        } else {
+            node.timestampFormat = value;
+        }
     } else if (label == _("Decimal separator")) {
         node.decimalSeparator = value;
     } else if (label == _("Virtual value")) {

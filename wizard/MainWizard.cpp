@@ -165,6 +165,9 @@ void MainWizard::OnPageChanging(wxWizardEvent& event)
     case ForwardCheck::checkDelimiter:
         passed = runGuarded([this] { return leaveDelimitedPage(); });
         break;
+    case ForwardCheck::checkFormats:
+        passed = runGuarded([this] { return leaveFieldDefaultsPage(); });
+        break;
     case ForwardCheck::none:
         break;
     }

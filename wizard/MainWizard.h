@@ -149,6 +149,7 @@ public:
     void OnRecordSpinChanged(wxSpinEvent& event);
     // The format pages' own checks on Next.
     bool leaveDelimitedPage();
+    bool leaveFieldDefaultsPage();
 
 private:
     void createPages();

@@ -1,10 +1,12 @@
 // The field-defaults page and the final page.
 #include "wizard/MainWizard.h"
+#include "core/DateFormatMatcher.h"
 
 #include "wizard/WizardSettings.h"
 
 #include <wx/checkbox.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -65,6 +67,22 @@ wxWizardPageSimple* MainWizard::createFieldDefaultsPage()
 
     caseCheck->Bind(wxEVT_UPDATE_UI, &MainWizard::OnUpdateCaseInsensitive, this);
     return page;
+}
+
+bool MainWizard::leaveFieldDefaultsPage()
+{
+    // A format the toolkit's parser cannot take would fail every value of
+    // the columns that get it: refuse it here, naming the field.
+    for (wxTextCtrl* field : {timestampText, dateText, timeText}) {
+        wxString hint;
+        if (!isUsableDateTimeFormat(field->GetValue(), &hint)) {
+            wxMessageBox(wxString::Format(_("The format \"%s\" cannot be used.\n\n%s"), field->GetValue(), hint),
+                         _("Error"), wxOK | wxICON_ERROR, this);
+            field->SetFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void MainWizard::OnUpdateCaseInsensitive(wxUpdateUIEvent& event)

@@ -105,6 +105,9 @@ ForwardCheck forwardCheck(WizardPageId leaving, const WizardChoices& choices)
     case WizardPageId::delimited:
         check.kind = ForwardCheck::checkDelimiter;
         break;
+    case WizardPageId::fieldDefaults:
+        check.kind = ForwardCheck::checkFormats;
+        break;
     default:
         break;
     }

@@ -46,6 +46,7 @@ struct ForwardCheck
         testConnection,
         loadSample,
         checkDelimiter, // an "other" delimiter needs its text
+        checkFormats,   // the date, time and timestamp formats must be usable
     };
     Kind kind = none;
     int64_t sampleOffset = 0;

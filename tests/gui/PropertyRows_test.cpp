@@ -210,6 +210,27 @@ TEST(PropertyRows, EditsOfPlainRowsChangeTheNode)
         EXPECT_EQ(edit.iconChanged, c.icon);
         EXPECT_TRUE(c.holds(*n));
     }
+    // Formats the toolkit's parser asserts on or misreads are refused with a
+    // hint, and the node keeps its format.
+    const struct
+    {
+        const char* why;
+        const char* label;
+        const char* value;
+    } refused[] = {
+        {"a lone % at the end", "Date format", "%Y-%m-%"},
+        {"a width on %l", "Time format", "%H:%M:%S.%5l"},
+        {"a lone % after a width", "Timestamp format", "%Y%m%d %5"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.why);
+        auto f = node("f");
+        const wxString before = f->dateFormat + "|" + f->timeFormat + "|" + f->timestampFormat;
+        const PropertyEdit edit = applyPropertyEdit(*f, c.label, c.value);
+        EXPECT_FALSE(edit.applied);
+        EXPECT_FALSE(edit.refusal.empty()) << "the user is told why";
+        EXPECT_EQ(f->dateFormat + "|" + f->timeFormat + "|" + f->timestampFormat, before);
+    }
     auto virt = node("v", NodeKind::VirtualValue);
     EXPECT_TRUE(applyPropertyEdit(*virt, "Primary key", "Yes").applied);
     EXPECT_FALSE(virt->primaryKey) << "a virtual column never becomes a key";

@@ -103,8 +103,8 @@ TEST(WizardPageFlow, ForwardChecksPerPage)
          0, "the delimited page checks its \"other\" delimiter"},
         {P::fixedWidth, choices(StartChoice::createNew, F::fixedWidth, true, 100, 0), ForwardCheck::none, 0, 0,
          "the ruler page has no check"},
-        {P::fieldDefaults, choices(StartChoice::createNew, F::xml, false, 0, 0), ForwardCheck::none, 0, 0,
-         "nor the field defaults page"},
+        {P::fieldDefaults, choices(StartChoice::createNew, F::xml, false, 0, 0), ForwardCheck::checkFormats, 0, 0,
+         "the field defaults page checks its date and time formats"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
