@@ -24,6 +24,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idMapAll, MainFrame::OnMapAll)
     EVT_MENU(idClearMapping, MainFrame::OnClearMapping)
     EVT_MENU(idRemoveVirtualColumn, MainFrame::OnRemoveVirtualColumn)
+    EVT_MENU(idManual, MainFrame::OnManual)
+    EVT_MENU(idAbout, MainFrame::OnAbout)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
@@ -357,6 +359,9 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idMapAll:
     case idClearMapping:
     case idRemoveVirtualColumn:
+        return true;
+    case idManual:
+    case idAbout:
         return true;
     default:
         return false;

@@ -190,6 +190,10 @@ public:
                               bool attribute, NodeData*& node);
     void addElementTextColumns(const wxTreeItemId& item);
 
+    // Help menu (gui/HelpCommands.cpp).
+    void OnManual(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
     void OnExit(wxCommandEvent& event);
