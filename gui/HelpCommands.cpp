@@ -34,8 +34,9 @@ wxString buildManualPage(const char* bytes, size_t length)
 {
     wxString page;
     page.reserve(length);
+    // Through wchar_t: a char would go through the locale's converter.
     for (size_t i = 0; i < length; ++i)
-        page += wxUniChar(static_cast<unsigned char>(bytes[i]));
+        page += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
     page.Replace("src=\"", "src=\"memory:", true);
     return page;
 }

@@ -167,6 +167,41 @@ protected:
         close(wizard);
     }
 
+    // Selects the input item reached by the names below the root.
+    static void selectInput(MainFrame* frame, std::initializer_list<const char*> path)
+    {
+        wxTreeCtrl* tree = frame->inputTree;
+        wxTreeItemId item = tree->GetRootItem();
+        for (const char* name : path) {
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree->GetFirstChild(item, cookie);
+            while (child.IsOk() && !tree->GetItemText(child).Trim().StartsWith(name))
+                child = tree->GetNextChild(item, cookie);
+            ASSERT_TRUE(child.IsOk()) << name;
+            item = child;
+        }
+        tree->SelectItem(item);
+    }
+
+    // Takes one child window of the main window, then closes the window.
+    static void shootPart(MainFrame* frame, wxWindow* part, const char* name, int width, int height)
+    {
+        frame->Raise();
+        settle();
+        savePicture(part->GetScreenRect(), name, width, height);
+        close(frame);
+    }
+
+    void shootFormatPage(WizardPageId id, const char* name, const std::function<void(MainWizard&)>& choose)
+    {
+        MainWizard probe(nullptr);
+        const bool hasControls = !probe.getPage(id)->GetChildren().empty();
+        shootWizardPage(hasControls ? id : WizardPageId::inputFile, name, [&](MainWizard& w) {
+            choose(w);
+            w.inputFileText->SetValue("/home/ann/customers.csv");
+        });
+    }
+
     TempDatabase t;
 };
 
@@ -251,6 +286,71 @@ TEST_F(Pictures, DataComparer)
     dialog->SetSize(shotSize(500, 370));
     dialog->Show();
     shootWindow(dialog, "data_comparer_small.png", 500, 370);
+    close(dialog);
+}
+
+// A format page still without controls is taken as the input-file page with
+// that format chosen, the nearest window there is.
+TEST_F(Pictures, WizardDelimitedPage)
+{
+    shootFormatPage(WizardPageId::delimited, "csv_settings_small.png",
+                    [](MainWizard& w) { w.formatCsvRadio->SetValue(true); });
+}
+
+TEST_F(Pictures, WizardFixedWidthPage)
+{
+    shootFormatPage(WizardPageId::fixedWidth, "flat_file_settings_small.png",
+                    [](MainWizard& w) { w.formatFlatFileRadio->SetValue(true); });
+}
+
+// Windows that have no picture of their own yet are shown by the part of the
+// main window that holds what they edit.
+TEST_F(Pictures, PropertiesGrid)
+{
+    MainFrame* frame = openProject();
+    selectInput(frame, {"shop", "customers", "balance"});
+    shootPart(frame, frame->propertiesGrid, "compare_off_small.png", 344, 195);
+}
+
+TEST_F(Pictures, DataSample)
+{
+    MainFrame* frame = openProject();
+    selectInput(frame, {"shop", "customers"});
+    shootPart(frame, frame->inputTree, "data_sample_small.png", 400, 313);
+}
+
+TEST_F(Pictures, MasterColumns)
+{
+    MainFrame* frame = openProject();
+    selectInput(frame, {"shop", "customers", "orders"});
+    shootPart(frame, frame->inputTree, "master_link_small.png", 340, 267);
+}
+
+TEST_F(Pictures, VirtualColumn)
+{
+    MainFrame* frame = openProject();
+    selectInput(frame, {"shop", "customers", "orders", "order_lines"});
+    shootPart(frame, frame->inputTree, "virtual_column_small.png", 350, 306);
+}
+
+// The import's own dialog: the prompt for a record that cannot be imported.
+TEST_F(Pictures, DataImport)
+{
+    std::vector<std::unique_ptr<NodeData>> nodes;
+    RecordValues values;
+    const wchar_t* record[][2] = {{L"ID", L"7"}, {L"NAME", L"Gil Moreau"}, {L"CITY", L"Nantes"},
+                                  {L"BALANCE", L"12,5O"}};
+    for (const auto& field : record) {
+        nodes.push_back(std::make_unique<NodeData>(wxString(field[0]).Lower(), false, true,
+                                                   "%Y-%m-%d   ", "%H:%M:%S   ", "%Y-%m-%d %H:%M:%S", "."));
+        nodes.back()->dbName = field[0];
+        values.setValue(nodes.back().get(), field[1]);
+    }
+    RecordDialog* dialog = new RecordDialog(
+        &values, "Cannot convert value \"12,5O\" of column BALANCE to a number.", false, true);
+    dialog->SetSize(shotSize(350, 322));
+    dialog->Show();
+    shootWindow(dialog, "data_import_small.png", 350, 322);
     close(dialog);
 }
 
