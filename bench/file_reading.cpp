@@ -5,6 +5,7 @@
 //
 // bench_file_reading [megabytes] [edges] [charset]   (default 100 1, both
 // character sets; edges 0 skips the pathological inputs, e.g. under callgrind)
+#include "core/Charset.h"
 #include "core/RecordParsers.h"
 
 #include <wx/ffile.h>
@@ -93,13 +94,15 @@ Result flat(const std::string& file, const char* charset)
 }
 
 // Read the file in the readers' block size and decode every block with the
-// converter the readers use for this character set; nothing else.
-Result readAndDecode(const std::string& file, const char* charset)
+// converter the readers use for this character set (or, with lenientUtf8,
+// the toolkit's own UTF-8 converter, which checks less); nothing else.
+Result readAndDecode(const std::string& file, const char* charset, bool lenientUtf8 = false)
 {
     const bool utf8 = std::string(charset) == "UTF-8";
-    wxMBConvUTF8 utf8Conv;
+    wxMBConvUTF8 lenientConv;
     wxCSConv csConv(charset);
-    const wxMBConv& conv = utf8 ? static_cast<const wxMBConv&>(utf8Conv) : csConv;
+    const wxMBConv& utf8Conv = lenientUtf8 ? static_cast<const wxMBConv&>(lenientConv) : strictUtf8Converter();
+    const wxMBConv& conv = utf8 ? utf8Conv : csConv;
     wxFFile in(file, "rb");
     std::vector<char> block(FileLoader::blockSize + 8);
     std::vector<wchar_t> out(4 * block.size());
@@ -280,6 +283,9 @@ int main(int argc, char** argv)
         const Result base = best(3, [&] { return decodeDelimited(delimited, charset); });
         const Result parsed = best(3, [&] { return csv(delimited, charset); });
         printSpeed("read + decode (delimited file)", csvMb, base, base);
+        if (std::string(charset) == "UTF-8")
+            printSpeed("read + decode, toolkit's UTF-8",
+                       csvMb, best(3, [&] { return readAndDecode(delimited, charset, true); }), base);
         printSpeed("CSV, every record", csvMb, parsed, base);
 
         const double flatMb = megabytes(fixed);

@@ -116,6 +116,12 @@ public:
 
 } // namespace
 
+const wxMBConv& strictUtf8Converter()
+{
+    static const StrictUtf8Conv conv;
+    return conv;
+}
+
 wxString firebirdToEncodingName(const wxString& firebirdName)
 {
     wxString name = firebirdName.Upper();
@@ -177,13 +183,13 @@ const wxMBConv* CharsetConverter::getConverter() const
 {
     if (converter)
         return converter.get();
-    return &wxConvUTF8;
+    return &strictUtf8Converter();
 }
 
 namespace {
 const wxMBConv& pick(const wxMBConv* conv)
 {
-    return conv ? *conv : static_cast<const wxMBConv&>(wxConvUTF8);
+    return conv ? *conv : strictUtf8Converter();
 }
 }
 

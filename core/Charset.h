@@ -8,6 +8,13 @@
 #include <memory>
 #include <string>
 
+// UTF-8 by the strict rules, in both directions: overlong forms, surrogates,
+// values beyond U+10FFFF and stray or cut sequences fail the whole
+// conversion (the toolkit's UTF-8 classes let some of them through, and a
+// character beyond U+10FFFF later trips its assertions). The one UTF-8
+// converter: input files, UTF8 and NONE connections and the default below.
+const wxMBConv& strictUtf8Converter();
+
 // Maps a Firebird character-set name to an encoding name the toolkit knows
 // ("WIN1252" -> "CP1252", "ISO8859_1" -> "ISO-8859-1", "UTF8" -> "UTF-8").
 // Unknown names come back upper-cased and stripped; "" becomes "NONE".
@@ -27,9 +34,9 @@ public:
     void setCharset(const wxString& firebirdName);
     // The name last passed to setCharset, before mapping.
     const wxString& getCharset() const { return name; }
-    // The converter for the character set, or UTF-8 when the set has none
-    // (NONE, unknown names). Never null. A UTF-8 set gets a converter of our
-    // own, as strict as the toolkit's general one but without its locking.
+    // The converter for the character set, or strict UTF-8 when the set has
+    // none (NONE, unknown names). Never null. A UTF-8 set gets a converter of
+    // our own, as strict as the toolkit's general one but without its locking.
     const wxMBConv* getConverter() const;
 
 private:

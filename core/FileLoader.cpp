@@ -1,5 +1,7 @@
 #include "core/FileLoader.h"
 
+#include "core/Charset.h"
+
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -72,7 +74,9 @@ FileLoader::FileLoader(const wxString& fileName, const wxString& charset)
     file.Open(fileName, "rb");
 
     if (isUtf8Name(charset)) {
-        converter = std::make_unique<wxMBConvUTF8>();
+        // Strict: bytes that are no UTF-8 must stop the reading, not become
+        // characters that no later conversion can hold.
+        converter.reset(strictUtf8Converter().Clone());
         utf8 = true;
     } else {
         auto conv = std::make_unique<wxCSConv>(charset);

@@ -37,11 +37,12 @@ int scaleProgress(int64_t value, int64_t maximum)
 }
 
 ProgressDialogMonitor::ProgressDialogMonitor(const wxString& title, const wxString& message,
-                                             int64_t maximum, wxWindow* parent)
+                                             int64_t maximum, wxWindow* parent, Clock clock)
     : dialog(new wxProgressDialog(title, message, progressRange(maximum), parent,
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME)),
       maximum(maximum),
-      lastRedraw(std::chrono::steady_clock::now())
+      clock(clock ? clock : std::chrono::steady_clock::now),
+      lastRedraw(this->clock())
 {
 }
 
@@ -51,7 +52,7 @@ bool ProgressDialogMonitor::update(int64_t value, const wxString& message)
 {
     if (cancelled)
         return false;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock();
     if (message.empty() && now - lastRedraw < redrawInterval)
         return true;
     lastRedraw = now;
@@ -62,7 +63,7 @@ bool ProgressDialogMonitor::update(int64_t value, const wxString& message)
 
 bool ProgressDialogMonitor::isDue() const
 {
-    return cancelled || std::chrono::steady_clock::now() - lastRedraw >= redrawInterval;
+    return cancelled || clock() - lastRedraw >= redrawInterval;
 }
 
 ProgressFactory progressDialogFactory()

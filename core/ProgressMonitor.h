@@ -43,8 +43,11 @@ int scaleProgress(int64_t value, int64_t maximum);
 class ProgressDialogMonitor : public ProgressMonitor
 {
 public:
+    // The time redraws are measured on; tests pass their own.
+    using Clock = std::chrono::steady_clock::time_point (*)();
+
     ProgressDialogMonitor(const wxString& title, const wxString& message, int64_t maximum,
-                          wxWindow* parent = nullptr);
+                          wxWindow* parent = nullptr, Clock clock = nullptr);
     ~ProgressDialogMonitor() override;
 
     bool update(int64_t value, const wxString& message = wxString()) override;
@@ -57,6 +60,7 @@ public:
 private:
     std::unique_ptr<wxProgressDialog> dialog;
     int64_t maximum;
+    Clock clock;
     std::chrono::steady_clock::time_point lastRedraw;
     bool cancelled = false;
 };

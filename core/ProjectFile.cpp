@@ -3,16 +3,23 @@
 
 #include "core/AtomicFile.h"
 #include "core/NodeData.h"
+#include "core/XmlDepthGuard.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/hashmap.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/treectrl.h>
 #include <wx/wfstream.h>
@@ -127,23 +134,6 @@ bool hasChildren(wxTreeCtrl& tree, const wxTreeItemId& item)
     return tree.GetChildrenCount(item, false) > 0;
 }
 
-// The children of parent named so, in the order the writer puts them
-// (columns before tables), so that same-named siblings keep their places.
-std::vector<wxTreeItemId> childrenNamed(wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& name)
-{
-    std::vector<wxTreeItemId> leaves;
-    std::vector<wxTreeItemId> tables;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-         child = tree.GetNextChild(parent, cookie)) {
-        NodeData* data = nodeData(tree, child);
-        if (data && data->name == name)
-            (hasChildren(tree, child) ? tables : leaves).push_back(child);
-    }
-    leaves.insert(leaves.end(), tables.begin(), tables.end());
-    return leaves;
-}
-
 NodeKind storedKind(const wxString& text)
 {
     long kind = 0;
@@ -152,22 +142,64 @@ NodeKind storedKind(const wxString& text)
     return static_cast<NodeKind>(kind);
 }
 
-// Calls readOne for each "node" child of element with the number of
-// same-named siblings before it.
-template <typename ReadOne>
-void forEachNodeElement(wxXmlNode* element, ReadOne readOne)
-{
-    std::map<wxString, size_t> seen;
-    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "node")
-            continue;
-        wxString name;
-        if (!child->GetAttribute("name", &name))
-            continue;
-        readOne(child, seen[name]++);
-    }
+// Project files nest the input tree's nodes in "root", each node holding its
+// field elements: the deepest input tree that loads (maxXmlDepth elements,
+// with the attributes of the deepest below them) and those two levels more.
+constexpr int maxProjectFileDepth = maxXmlDepth + 3;
+
 }
 
+// The children of one tree item by name, each name's items in the order the
+// writer puts them (columns before tables), so that same-named siblings keep
+// their places. Built once per level: a table of many columns loads in
+// linear time.
+class ProjectSettings::NodeLevel
+{
+public:
+    NodeLevel(wxTreeCtrl& tree, const wxTreeItemId& item) : item(item)
+    {
+        std::vector<std::pair<const wxString*, wxTreeItemId>> tables;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+             child = tree.GetNextChild(item, cookie)) {
+            NodeData* data = nodeData(tree, child);
+            if (!data)
+                continue;
+            if (hasChildren(tree, child))
+                tables.emplace_back(&data->name, child);
+            else
+                byName[data->name].push_back(child);
+        }
+        for (const auto& [name, child] : tables)
+            byName[*name].push_back(child);
+    }
+
+    const wxTreeItemId item;
+
+    // The number of earlier elements of the level that bore the name.
+    size_t nextOccurrence(const wxString& name) { return seen[name]++; }
+    // The occurrence-th child (from 0) named so; not ok when there is none.
+    wxTreeItemId find(const wxString& name, size_t occurrence) const
+    {
+        auto found = byName.find(name);
+        if (found == byName.end() || occurrence >= found->second.size())
+            return wxTreeItemId();
+        return found->second[occurrence];
+    }
+    // A child added while the level is read comes after those it had.
+    void add(const wxString& name, const wxTreeItemId& child) { byName[name].push_back(child); }
+
+private:
+    std::unordered_map<wxString, std::vector<wxTreeItemId>, wxStringHash, wxStringEqual> byName;
+    std::unordered_map<wxString, size_t, wxStringHash, wxStringEqual> seen;
+};
+
+void ProjectSettings::showWarning(const wxString& message)
+{
+    if (wxTheApp && wxTheApp->IsGUI())
+        wxMessageBox(message, _("Warning"), wxOK | wxICON_EXCLAMATION);
+    else
+        wxLogWarning("%s", message);
 }
 
 bool ProjectSettings::save(const wxString& path, wxTreeCtrl* inputTree)
@@ -272,21 +304,27 @@ wxXmlNode* ProjectSettings::writeNode(wxXmlNode* parent, wxTreeCtrl& tree, const
 
 bool ProjectSettings::load(const wxString& path, wxTreeCtrl* inputTree)
 {
-    // A missing or malformed file is the caller's one message, never also
-    // a toolkit log box.
-    wxLogNull noLog;
     lastError.clear();
     missingNodes.clear();
 
     wxXmlDocument doc;
     {
-        wxFileInputStream in(path);
+        // A missing or malformed file is the caller's one message, never
+        // also a toolkit log box.
+        wxLogNull noLog;
+        XmlDepthGuardedStream in(path, maxProjectFileDepth);
         if (!in.IsOk()) {
             lastError = wxString::Format(_("Cannot open %s"), path);
             return false;
         }
         // Keeps a value of blanks only, such as a one-blank delimiter.
-        if (!doc.Load(in, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES)) {
+        const bool loaded = doc.Load(in, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES);
+        if (in.isTooDeep()) {
+            lastError = wxString::Format(_("%s is damaged: its elements are nested more than %d levels deep."),
+                                         path, maxProjectFileDepth);
+            return false;
+        }
+        if (!loaded) {
             lastError = wxString::Format(_("%s is not a readable XML document."), path);
             return false;
         }
@@ -297,64 +335,80 @@ bool ProjectSettings::load(const wxString& path, wxTreeCtrl* inputTree)
         return false;
     }
 
-    IdMap ids;
-    const wxTreeItemId treeRoot = inputTree ? inputTree->GetRootItem() : wxTreeItemId();
+    std::vector<wxString> leftOut;
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE)
             continue;
         if (!inputTree && child->GetName() == "wizard") {
-            for (wxXmlNode* setting = child->GetChildren(); setting; setting = setting->GetNext())
-                if (setting->GetType() == wxXML_ELEMENT_NODE)
-                    set(setting->GetName(), getElementText(setting));
+            for (wxXmlNode* setting = child->GetChildren(); setting; setting = setting->GetNext()) {
+                if (setting->GetType() != wxXML_ELEMENT_NODE)
+                    continue;
+                // A name the parser takes but save refuses (one with a
+                // namespace prefix, from a hand-edited file) would make
+                // every later save fail.
+                const wxString& key = setting->GetName();
+                const wxString value = getElementText(setting);
+                if (isXmlName(key) && isXmlText(value))
+                    set(key, value);
+                else
+                    leftOut.push_back(key);
+            }
         }
     }
-    if (inputTree && treeRoot.IsOk())
-        forEachNodeElement(root, [&](wxXmlNode* element, size_t occurrence) {
-            readNode(*inputTree, treeRoot, element, occurrence, ids);
-        });
+    if (inputTree && inputTree->GetRootItem().IsOk()) {
+        IdMap ids;
+        NodeLevel top(*inputTree, inputTree->GetRootItem());
+        for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "node")
+                readNode(*inputTree, top, child, ids);
+    }
 
     if (path != getLastProjectPath())
         modified = false;
+    if (warningHandler)
+        for (const wxString& key : leftOut)
+            warningHandler(wxString::Format(
+                _("The setting \"%s\" in %s cannot be stored in a project file and was left out."),
+                printable(key), path));
     return true;
 }
 
-void ProjectSettings::readNode(wxTreeCtrl& tree, const wxTreeItemId& parent, wxXmlNode* element,
-                               size_t occurrence, IdMap& ids)
+void ProjectSettings::readNode(wxTreeCtrl& tree, NodeLevel& level, wxXmlNode* element, IdMap& ids)
 {
     wxString name;
     if (!element->GetAttribute("name", &name))
         return;
+    const size_t occurrence = level.nextOccurrence(name);
     NodeKind kind = storedKind(element->GetAttribute("type"));
 
-    std::vector<wxTreeItemId> named = childrenNamed(tree, parent, name);
-    wxTreeItemId item;
-    if (occurrence < named.size()) {
-        item = named[occurrence];
-    } else if (kind == NodeKind::InputField) {
-        // Gone from the input: listed once, its own nodes with it.
-        missingNodes += name + "\r\n";
-        return;
-    } else {
+    wxTreeItemId item = level.find(name, occurrence);
+    if (!item.IsOk()) {
+        if (kind == NodeKind::InputField) {
+            // Gone from the input: listed once, its own nodes with it.
+            missingNodes += name + "\r\n";
+            return;
+        }
         // A virtual or master column the user had added.
         NodeData* created = new NodeData(nullptr);
         created->name = name;
         created->type = kind;
-        item = tree.AppendItem(parent, name, -1, -1, created);
+        item = tree.AppendItem(level.item, name, -1, -1, created);
+        level.add(name, item);
     }
     NodeData* data = nodeData(tree, item);
     if (!data)
         return;
 
     // In document order: a nested node's master may be this node's id.
-    std::map<wxString, size_t> seen;
+    std::unique_ptr<NodeLevel> children;   // made at the first nested node
     for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE)
             continue;
         const wxString& field = child->GetName();
         if (field == "node") {
-            wxString childName;
-            if (child->GetAttribute("name", &childName))
-                readNode(tree, item, child, seen[childName]++, ids);
+            if (!children)
+                children = std::make_unique<NodeLevel>(tree, item);
+            readNode(tree, *children, child, ids);
             continue;
         }
         const wxString text = getElementText(child);

@@ -52,6 +52,12 @@ void ProjectSettings::set(const wxString& key, const wxString& value)
     modified = true;
 }
 
+void ProjectSettings::remove(const wxString& key)
+{
+    if (settings.erase(key) > 0)
+        modified = true;
+}
+
 bool ProjectSettings::markModified(wxTreeCtrl* inputTree)
 {
     bool saved = true;

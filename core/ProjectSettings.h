@@ -28,6 +28,8 @@ public:
     int getInt(const wxString& key) const;
     // Marks the project modified unless the key already held this value.
     void set(const wxString& key, const wxString& value);
+    // Removes a key; marks the project modified when it was there.
+    void remove(const wxString& key);
     const_iterator begin() const { return settings.begin(); }
     const_iterator end() const { return settings.end(); }
 
@@ -64,22 +66,32 @@ public:
     // load reads the settings without a tree, only the nodes with one.
     // Both report nothing: they return false and leave the reason in
     // getLastError(). Neither clears the modified flag for "last.dip".
+    // load refuses a file nested too deep to handle as damaged, and leaves
+    // out (with a warning naming it) a setting that save could not write.
     bool save(const wxString& path, wxTreeCtrl* inputTree = nullptr);
     bool load(const wxString& path, wxTreeCtrl* inputTree = nullptr);
     const wxString& getLastError() const { return lastError; }
 
+    // Receives load's warnings. The default shows a message box captioned
+    // "Warning" when a GUI is running, else logs the text.
+    using WarningHandler = std::function<void(const wxString& message)>;
+    void setWarningHandler(WarningHandler handler) { warningHandler = std::move(handler); }
+
 private:
     using IdMap = std::map<wxString, NodeData*>;
+    // The children of one tree item by name (ProjectFile.cpp).
+    class NodeLevel;
 
     wxXmlNode* writeNode(wxXmlNode* parent, wxTreeCtrl& tree, const wxTreeItemId& item);
     void writeChildNodes(wxXmlNode* parent, wxTreeCtrl& tree, const wxTreeItemId& item);
-    // Reads the element as the occurrence-th (from 0) child of parent that
-    // bears its name.
-    void readNode(wxTreeCtrl& tree, const wxTreeItemId& parent, wxXmlNode* element,
-                  size_t occurrence, IdMap& ids);
+    // Reads the element into the child of the level's item that bears its
+    // name, the n-th such child for the n-th such element of the level.
+    void readNode(wxTreeCtrl& tree, NodeLevel& level, wxXmlNode* element, IdMap& ids);
+    static void showWarning(const wxString& message);
 
     bool modified = false;
     wxString missingNodes;
     Map settings;
     wxString lastError;
+    WarningHandler warningHandler = &ProjectSettings::showWarning;
 };

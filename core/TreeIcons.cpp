@@ -177,3 +177,10 @@ void assignTreeImages(wxTreeCtrl* tree)
     }
     tree->AssignImageList(images);
 }
+
+wxBitmap getTreeIconBitmap(int icon)
+{
+    if (icon < 0 || icon >= treeIconCount)
+        return wxBitmap();
+    return wxBitmap(treeIconPictures[icon]);
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The icons of the program's trees, one image list per tree.
+class wxBitmap;
 class wxTreeCtrl;
 
 // Image indexes in the lists that assignTreeImages builds.
@@ -16,3 +17,5 @@ enum TreeIcon
 
 // Gives the tree a new list of the six icons; the tree owns it.
 void assignTreeImages(wxTreeCtrl* tree);
+// One of the six pictures (16 by 16, with a mask) for other image lists.
+wxBitmap getTreeIconBitmap(int icon);

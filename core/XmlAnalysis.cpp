@@ -49,141 +49,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-bool XmlNestingScanner::scan(const char* data, size_t size)
-{
-    const char* p = data;
-    const char* const end = data + size;
-    while (p < end) {
-        if (state == State::Text) {
-            const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
-            if (!lt)
-                return true;
-            p = static_cast<const char*>(lt) + 1;
-            state = State::AfterLt;
-            continue;
-        }
-        const char c = *p++;
-        switch (state) {
-        case State::Text:
-            break;
-        case State::AfterLt:
-            if (c == '/') {
-                state = State::EndTag;
-            } else if (c == '?') {
-                state = State::Pi;
-                match = 0;
-            } else if (c == '!') {
-                state = State::Bang;
-            } else {
-                if (++depth > maxDepth)
-                    return false;
-                state = c == '>' ? State::Text : State::StartTag;
-                slashBefore = false;
-            }
-            break;
-        case State::StartTag:
-            if (c == '"' || c == '\'') {
-                quote = c;
-                state = State::Quoted;
-                slashBefore = false;
-            } else if (c == '>') {
-                if (slashBefore)
-                    --depth;   // empty-element tag
-                state = State::Text;
-            } else {
-                slashBefore = c == '/';
-            }
-            break;
-        case State::Quoted:
-            if (c == quote)
-                state = State::StartTag;
-            break;
-        case State::EndTag:
-            if (c == '>') {
-                --depth;
-                state = State::Text;
-            }
-            break;
-        case State::Bang:
-            if (c == '-') {
-                state = State::BangDash;
-            } else if (c == '[') {
-                state = State::CData;
-                match = 0;
-            } else {
-                state = State::Declaration;
-                quote = 0;
-                subsetDepth = 0;
-                --p;   // the byte may be the declaration's closing '>'
-            }
-            break;
-        case State::BangDash:
-            if (c == '-') {
-                state = State::Comment;
-                match = 0;
-            } else {
-                state = State::Declaration;
-                quote = 0;
-                subsetDepth = 0;
-                --p;
-            }
-            break;
-        case State::Comment:
-        case State::CData: {
-            // Both end with two closing characters and ">": "-->" and "]]>".
-            const char closing = state == State::Comment ? '-' : ']';
-            if (c == closing)
-                match = std::min(match + 1, 2u);
-            else if (c == '>' && match == 2)
-                state = State::Text;
-            else
-                match = 0;
-            break;
-        }
-        case State::Pi:
-            if (c == '?')
-                match = 1;
-            else if (c == '>' && match == 1)
-                state = State::Text;
-            else
-                match = 0;
-            break;
-        case State::Declaration:
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++subsetDepth;
-            } else if (c == ']') {
-                --subsetDepth;
-            } else if (c == '>' && subsetDepth <= 0) {
-                state = State::Text;
-            }
-            break;
-        }
-    }
-    return true;
-}
-
-int64_t countStartTags(const char* data, size_t size)
-{
-    int64_t count = 0;
-    const char* p = data;
-    const char* const end = data + size;
-    while (p < end) {
-        const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
-        if (!lt)
-            break;
-        p = static_cast<const char*>(lt) + 1;
-        if (p == end || *p != '/')
-            ++count;
-    }
-    return count;
-}
-
-MonitoredStream::MonitoredStream(const wxString& fileName) : wxFileInputStream(fileName) {}
+MonitoredStream::MonitoredStream(const wxString& fileName) : XmlDepthGuardedStream(fileName) {}
 
 MonitoredStream::~MonitoredStream() = default;
 
@@ -199,16 +65,8 @@ size_t MonitoredStream::OnSysRead(void* buffer, size_t size)
             return 0;
         }
     }
-    const size_t n = wxFileInputStream::OnSysRead(buffer, size);
-    const char* bytes = static_cast<const char*>(buffer);
-    tagCount += countStartTags(bytes, n);
-    if (!scanner.scan(bytes, n)) {
-        // These bytes never reach the parser, so what it built stays within
-        // the limit and can be freed the toolkit's (recursive) way.
-        m_lasterror = wxSTREAM_READ_ERROR;
-        tooDeep = true;
-        return 0;
-    }
+    const size_t n = XmlDepthGuardedStream::OnSysRead(buffer, size);
+    tagCount = getScanner().getTagCount();
     return n;
 }
 
@@ -406,11 +264,11 @@ bool loadXmlInput(const wxString& fileName, const wxString& encoding, wxXmlDocum
             clearXmlDocument(document);
             return false;
         }
-        if (!loaded || stream->tooDeep) {
+        if (!loaded || stream->isTooDeep()) {
             clearXmlDocument(document);
             wxString message =
                 _("Document could not be loaded.\nMaybe XML syntax is invalid or file uses a different character set?");
-            if (stream->tooDeep)
+            if (stream->isTooDeep())
                 message += "\n\n" + wxString::Format(_("Elements are nested more than %d levels deep."), maxXmlDepth);
             else if (!parserText.empty())
                 message += "\n\n" + parserText;

@@ -14,47 +14,17 @@
 #include <wx/hashmap.h>
 
 #include "core/InputAnalysis.h"
+#include "core/XmlDepthGuard.h"
 
 class NodeData;
 class wxTreeCtrl;
 class wxXmlDocument;
 class wxXmlNode;
 
-// Deeper documents are refused: the toolkit frees documents and tree items
-// recursively, and runs walk the elements recursively too.
-constexpr int maxXmlDepth = 1000;
-
-// Follows the nesting of elements in the raw bytes of a document, so that a
-// document too deep to handle is stopped before the parser has built it.
-// Comments, processing instructions, CDATA, the document type and quoted
-// attribute values are skipped; well-formed input is all it needs to be
-// right about, as the parser rejects the rest.
-class XmlNestingScanner
-{
-public:
-    explicit XmlNestingScanner(int maxDepth = maxXmlDepth) : maxDepth(maxDepth) {}
-    // Scans the next bytes; false as soon as the nesting exceeds the limit.
-    bool scan(const char* data, size_t size);
-    int getDepth() const { return depth; }
-
-private:
-    enum class State
-    {
-        Text, AfterLt, StartTag, Quoted, EndTag, Bang, BangDash, Comment, CData, Declaration, Pi
-    };
-    State state = State::Text;
-    int maxDepth;
-    int depth = 0;
-    char quote = 0;
-    bool slashBefore = false;   // the previous byte of a start tag was '/'
-    unsigned match = 0;         // bytes matched of "[CDATA[" or of an end marker
-    int subsetDepth = 0;        // '[' levels inside a document type
-};
-
 // The input file while the document loads from it: drives the progress
 // dialog, sees Cancel, counts start tags for the analysis dialog's maximum
 // and stops a document nested deeper than maxXmlDepth.
-class MonitoredStream : public wxFileInputStream
+class MonitoredStream : public XmlDepthGuardedStream
 {
 public:
     explicit MonitoredStream(const wxString& fileName);
@@ -64,22 +34,15 @@ public:
     int64_t total = 0;                    // file length, the dialog's maximum
     uint64_t bytesRead = 0;               // bytes requested so far
     uint64_t lastReported = 0;            // bytesRead at the last check point
-    int64_t tagCount = 0;                 // '<' bytes not followed by '/'
+    int64_t tagCount = 0;                 // markup '<' not followed by '/'
     bool cancelled = false;
-    bool tooDeep = false;
 
     // Bytes requested between two check points.
     static constexpr uint64_t reportInterval = 10240;
 
 protected:
     size_t OnSysRead(void* buffer, size_t size) override;
-
-private:
-    XmlNestingScanner scanner;
 };
-
-// Counts each '<' that is the last byte or is not followed by '/'.
-int64_t countStartTags(const char* data, size_t size);
 
 // Frees a document without recursion, however deep it is.
 void clearXmlDocument(wxXmlDocument& document);

@@ -16,7 +16,6 @@
 
 #include <wx/intl.h>
 #include <wx/progdlg.h>
-#include <wx/time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -817,10 +816,11 @@ wxWindow* scanDialogParent(wxWindow* parent)
 
 } // namespace
 
-MissingRowsDialog::MissingRowsDialog(wxWindow* parent)
+MissingRowsDialog::MissingRowsDialog(wxWindow* parent, Clock clock)
     : dialog(std::make_unique<wxProgressDialog>(
           _("Finding missing records"), _("Reading all records from database table to find "), 100,
-          scanDialogParent(parent), wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME))
+          scanDialogParent(parent), wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME)),
+      clock(clock ? clock : steadyMilliseconds)
 {
 }
 
@@ -828,7 +828,7 @@ MissingRowsDialog::~MissingRowsDialog() = default;
 
 bool MissingRowsDialog::pulse(const wxString& message)
 {
-    const int64_t now = wxGetLocalTimeMillis().GetValue();
+    const int64_t now = clock();
     if (lastRedrawMs >= 0 && now - lastRedrawMs < progressRedrawIntervalMs)
         return true;
     lastRedrawMs = now;

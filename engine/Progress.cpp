@@ -52,15 +52,11 @@ bool isRedrawDue(int64_t stepCount, int64_t nowMs, int64_t lastRedrawMs)
     return lastRedrawMs < 0 || nowMs - lastRedrawMs >= progressRedrawIntervalMs;
 }
 
-namespace {
-
 int64_t steadyMilliseconds()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-} // namespace
 
 ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, wxWindow* parent,
                                Clock clock)

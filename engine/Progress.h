@@ -50,6 +50,10 @@ bool isProgressCheckPoint(int64_t stepCount);
 // below 0) or at least progressRedrawIntervalMs have passed since the last.
 bool isRedrawDue(int64_t stepCount, int64_t nowMs, int64_t lastRedrawMs);
 
+// The clock redraws are timed on: milliseconds of the steady clock (which
+// the wall clock's changes do not move) from a fixed origin.
+int64_t steadyMilliseconds();
+
 // A redraw costs about half a millisecond; drawing more often than this
 // would dominate a fast run, while Cancel is still seen soon enough.
 constexpr int64_t progressRedrawIntervalMs = 40;

@@ -217,18 +217,24 @@ private:
 };
 
 // The scan's window: the toolkit's progress dialog in its pulsing form (the
-// row count is unknown), redrawn at most every few tens of milliseconds.
-// While the run's own dialog disables parent, it goes over that dialog.
+// row count is unknown), redrawn at most every few tens of milliseconds of
+// the run's steady clock. While the run's own dialog disables parent, it
+// goes over that dialog.
 class MissingRowsDialog : public CompareRecordProcessor::ScanProgress
 {
 public:
-    explicit MissingRowsDialog(wxWindow* parent);
+    // Milliseconds from a fixed origin, as the run's progress takes them;
+    // tests pass their own.
+    using Clock = int64_t (*)();
+
+    explicit MissingRowsDialog(wxWindow* parent, Clock clock = nullptr);
     ~MissingRowsDialog() override;
     bool pulse(const wxString& message) override;
     wxProgressDialog& getDialog() { return *dialog; }
 
 private:
     std::unique_ptr<wxProgressDialog> dialog;
+    Clock clock;
     int64_t lastRedrawMs = -1;
 };
 

@@ -100,7 +100,11 @@ bool Application::OnInit()
     MainFrame* frame = nullptr;
     runStartUpStep([&] { frame = openMainWindow(*this); });
     // Without its window the program has nothing to run.
-    return frame != nullptr;
+    if (!frame)
+        return false;
+    // Every project starts in the wizard; a cancel leaves the window empty.
+    runStartUpStep([&] { frame->startProject(false); });
+    return true;
 }
 
 int Application::OnRun()

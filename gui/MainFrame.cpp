@@ -3,6 +3,7 @@
 #include "core/NodeData.h"
 #include "core/TreeIcons.h"
 #include "gui/MainFrameIcons.h"
+#include "wizard/MainWizard.h"
 
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -14,7 +15,12 @@
 #include <vector>
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MENU(idNewProject, MainFrame::OnNewProject)
+    EVT_MENU(idLoadProject, MainFrame::OnLoadProject)
+    EVT_MENU(idSaveProject, MainFrame::OnSaveProject)
+    EVT_MENU(idSaveProjectAs, MainFrame::OnSaveProjectAs)
     EVT_MENU(idExit, MainFrame::OnExit)
+    EVT_MENU(idRunImport, MainFrame::OnRunImport)
     EVT_MENU(idRefresh, MainFrame::OnRefresh)
     EVT_MENU(idRunQuery, MainFrame::OnRunQuery)
     EVT_MENU(idDeleteFromTable, MainFrame::OnDeleteFromTable)
@@ -24,6 +30,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idMapAll, MainFrame::OnMapAll)
     EVT_MENU(idClearMapping, MainFrame::OnClearMapping)
     EVT_MENU(idRemoveVirtualColumn, MainFrame::OnRemoveVirtualColumn)
+    EVT_MENU(idMapToDatabase, MainFrame::OnMapToDatabase)
+    EVT_MENU(idAddVirtualColumn, MainFrame::OnAddVirtualColumn)
+    EVT_MENU(idMapMasterColumns, MainFrame::OnMapMasterColumns)
+    EVT_MENU(idShowDataSample, MainFrame::OnShowDataSample)
     EVT_MENU(idManual, MainFrame::OnManual)
     EVT_MENU(idAbout, MainFrame::OnAbout)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
@@ -188,6 +198,7 @@ MainFrame::MainFrame()
     propertiesGrid->SetColLabelValue(0, wxEmptyString);
     propertiesGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     propertiesGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    connectPropertiesGrid();
 
     auiManager.AddPane(propertiesGrid, wxAuiPaneInfo()
                                            .Name("grid")
@@ -221,6 +232,9 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
+    // The wizard is a child window; gone before the pane manager is.
+    delete wizard;
+    wizard = nullptr;
     auiManager.UnInit();
 }
 
@@ -348,6 +362,11 @@ bool MainFrame::anythingMapped()
 bool MainFrame::isCommandAvailable(int commandId)
 {
     switch (commandId) {
+    case idRunImport:
+    case idNewProject:
+    case idLoadProject:
+    case idSaveProject:
+    case idSaveProjectAs:
     case idExit:
     case idRefresh:
     case idRunQuery:
@@ -359,6 +378,10 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idMapAll:
     case idClearMapping:
     case idRemoveVirtualColumn:
+    case idMapToDatabase:
+    case idAddVirtualColumn:
+    case idMapMasterColumns:
+    case idShowDataSample:
         return true;
     case idManual:
     case idAbout:

@@ -3,6 +3,7 @@
 // properties grid and the database tree docked at the right, every command
 // in the menu bar, the tool bar and the two tree context menus.
 #include "core/ProjectSettings.h"
+#include "engine/ImportRun.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -15,10 +16,15 @@
 class FileLoader;
 class MainWizard;
 class NodeData;
+class Progress;
 class ProgressMonitor;
+class RecordValues;
+class RunTransaction;
 class TableColumn;
 class wxContextMenuEvent;
 class wxGrid;
+class wxGridEditorCreatedEvent;
+class wxGridEvent;
 class wxMenu;
 class wxStatusBar;
 class wxToolBar;
@@ -162,9 +168,12 @@ public:
     // The table item of the input selection (a field stands for its table);
     // none without a selection or when that table carries no node.
     wxTreeItemId findSelectedTableItem() const;
+    void OnMapToDatabase(wxCommandEvent& event);
     void OnClearMapping(wxCommandEvent& event);
     void OnClearAllMappings(wxCommandEvent& event);
     void OnRemoveVirtualColumn(wxCommandEvent& event);
+    void OnAddVirtualColumn(wxCommandEvent& event);
+    void OnMapMasterColumns(wxCommandEvent& event);
 
     // Automatic mapping by name (gui/AutomaticMapping.cpp). autoMapTable
     // looks up tableName (empty: the node's own name, written back) and
@@ -173,9 +182,28 @@ public:
     void autoMapTree(const wxTreeItemId& item);
     void OnMapAll(wxCommandEvent& event);
 
-    // Properties grid (gui/PropertiesGrid.cpp).
+    // Properties grid (gui/PropertiesGrid.cpp): one row per property of
+    // the selected input node; edits apply at once and autosave.
+    void connectPropertiesGrid();
+    int addGridRow(const wxString& label, const wxString& value, bool readOnly);
+    void addReadOnlyRow(const wxString& label, const wxString& value);
+    void addNumberRow(const wxString& label, int value);
+    void addChoiceRow(const wxString& label, bool flag, const wxString& firstText,
+                      const wxString& secondText);
+    void addTableChoiceRow(const wxString& label, const wxString& value);
+    void addColumnChoiceRow(const wxString& label, const wxString& value,
+                            const wxString& tableName);
     void fillPropertiesGrid();
+    void applyPropertyChange(wxGridEvent& event, const wxTreeItemId& item, NodeData* node);
     void OnInputTreeSelChanged(wxTreeEvent& event);
+    void OnGridSize(wxSizeEvent& event);
+    void OnGridEditorShown(wxGridEvent& event);
+    void OnGridEditorCreated(wxGridEditorCreatedEvent& event);
+    void OnGridComboSelected(wxCommandEvent& event);
+    void OnGridCellChange(wxGridEvent& event);
+
+    // Data sample window (gui/DataSampleWindow.cpp).
+    void OnShowDataSample(wxCommandEvent& event);
 
     // Loading the input file into the input tree (and, for XML, into
     // xmlDocument); each expects a cleared input tree.
@@ -189,6 +217,49 @@ public:
     wxTreeItemId addInputNode(const wxString& name, const wxString& value, const wxTreeItemId& parent,
                               bool attribute, NodeData*& node);
     void addElementTextColumns(const wxTreeItemId& item);
+
+    // Import and compare runs (gui/RunImport.cpp). The feeders return the
+    // number of records the processors accepted.
+    void OnRunImport(wxCommandEvent& event);
+    bool confirmColumnLengths();
+    // Shows "Duplicate mapping" and throws TovError for a column mapped
+    // twice; else the lines of columns shorter than their data.
+    wxString checkColumnMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
+    // Returns the records of every table node below item; expected grows
+    // by those of the tables that got a processor.
+    int createProcessors(ProcessorMap& processors, ProcessorFactory& factory, const wxTreeItemId& item,
+                         int& expected, RecordProcessor* current);
+    int importXmlRecords(wxXmlNode* node, const wxTreeItemId& item, RecordValues* parent,
+                         ProcessorMap& processors, Progress* progress, bool valuesPass);
+    int importCsvFile(ProcessorMap& processors, Progress* progress);
+    int importFixedWidthFile(ProcessorMap& processors, Progress* progress);
+    int importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress);
+    // The run inside its transaction: processors, records, missing rows.
+    // False when a StopImportException ended it (shown and rolled back).
+    bool runRecords(const RunOptions& options, Progress& progress, CompareResultMap* results,
+                    RunTransaction& transaction, int& accepted, int& expected);
+    // Commits the run; a refusal is shown and rolled back.
+    bool commitRun(RunTransaction& transaction);
+    // Set while a run goes on, so it cannot start again from inside itself;
+    // runProgress is its progress once that is open.
+    bool runActive = false;
+    Progress* runProgress = nullptr;
+
+    // Project lifecycle (gui/ProjectLifecycle.cpp).
+    // Replaces the project through the wizard: a new one, or one loaded
+    // from a file the user picks.
+    void startProject(bool loadExisting);
+    void applyWizard();
+    void setProjectPath(const wxString& path);
+    // Mappings and node settings of a loaded project file into the input
+    // tree, with the reports of what the input or the database lost.
+    void restoreProjectMappings(const wxString& path);
+    // False after a failure, shown in a box.
+    bool saveProjectTo(const wxString& path);
+    void OnNewProject(wxCommandEvent& event);
+    void OnLoadProject(wxCommandEvent& event);
+    void OnSaveProject(wxCommandEvent& event);
+    void OnSaveProjectAs(wxCommandEvent& event);
 
     // Help menu (gui/HelpCommands.cpp).
     void OnManual(wxCommandEvent& event);

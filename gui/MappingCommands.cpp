@@ -5,6 +5,9 @@
 #include "core/TableMetadata.h"
 #include "gui/InputTreePresentation.h"
 #include "gui/MainFrame.h"
+#include "gui/MappingDialog.h"
+#include "gui/MasterColumnDialog.h"
+#include "gui/VirtualColumnDialog.h"
 
 #include <vector>
 
@@ -18,6 +21,22 @@ NodeData* nodeAt(const wxTreeCtrl& tree, const wxTreeItemId& item)
 bool isTableItem(const wxTreeCtrl& tree, const wxTreeItemId& item)
 {
     return tree.GetChildrenCount(item, false) > 0;
+}
+
+// The names of the item's children that carry a node.
+std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& item,
+                                 bool leavesOnly)
+{
+    std::vector<wxString> names;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+         child = tree.GetNextChild(item, cookie)) {
+        if (leavesOnly && isTableItem(tree, child))
+            continue;
+        if (const NodeData* node = nodeAt(tree, child))
+            names.push_back(node->name);
+    }
+    return names;
 }
 
 } // namespace
@@ -206,4 +225,90 @@ void MainFrame::OnRemoveVirtualColumn(wxCommandEvent&)
     inputTree->Delete(item);
     settings.markModified(inputTree);
     anyMappingCacheValid = false;
+}
+
+void MainFrame::OnMapToDatabase(wxCommandEvent&)
+{
+    const wxTreeItemId table = findSelectedTableItem();
+    if (!table.IsOk())
+        return;
+    MappingDialog dlg(this, wxID_ANY, wxString());
+    NodeData* tableNode = nodeAt(*inputTree, table);
+    dlg.setTableNode(tableNode->dbName, tableNode->name);
+    // One row per field, in tree order; nested tables get none.
+    std::vector<std::pair<wxTreeItemId, NodeData*>> fields;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = inputTree->GetFirstChild(table, cookie); child.IsOk();
+         child = inputTree->GetNextChild(table, cookie)) {
+        NodeData* node = nodeAt(*inputTree, child);
+        if (!node || isTableItem(*inputTree, child))
+            continue;
+        dlg.addRow(node->name, node->dbName, node->primaryKey);
+        fields.emplace_back(child, node);
+    }
+    dlg.finishSetup();
+    if (dlg.ShowModal() != wxID_OK) {
+        fillPropertiesGrid();
+        return;
+    }
+    setMapping(table, tableNode, dlg.getTableName(), false);
+    int row = 0;
+    for (const auto& [item, node] : fields) {
+        setMapping(item, node, dlg.getColumnName(row), dlg.isPrimaryKey(row));
+        ++row;
+    }
+    fillPropertiesGrid();
+    settings.markModified(inputTree);
+}
+
+void MainFrame::OnAddVirtualColumn(wxCommandEvent&)
+{
+    const wxTreeItemId table = findSelectedTableItem();
+    if (!table.IsOk())
+        return;
+    const NodeData* tableNode = nodeAt(*inputTree, table);
+    const wxString proposed = nextVirtualColumnName(childNames(*inputTree, table, true));
+    VirtualColumnDialog dlg(this, _("Add a virtual column to: ") + tableNode->name, proposed,
+                            tableNode->dbName, childNames(*inputTree, table, false));
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+
+    NodeData* node = new NodeData(dlg.getColumnName(), false, false, settings.getString("date"),
+                                  settings.getString("time"), settings.getString("tstmp"),
+                                  settings.getString("decsep"));
+    node->type = dlg.getNodeKind();
+    if (node->type == NodeKind::VirtualValue)
+        node->virtualValue = dlg.getValue();
+    node->includeWhenComparing = node->type != NodeKind::VirtualNone;
+    const wxTreeItemId item = inputTree->AppendItem(table, node->name, -1, -1, node);
+    updateItemTexts(item);
+    setMapping(item, node, dlg.getDatabaseColumn(), false);
+    inputTree->SelectItem(item);
+    inputTree->EnsureVisible(item);
+    fillPropertiesGrid();
+    settings.markModified(inputTree);
+}
+
+void MainFrame::OnMapMasterColumns(wxCommandEvent&)
+{
+    const wxTreeItemId table = findSelectedTableItem();
+    if (!table.IsOk())
+        return;
+    const NodeData* tableNode = nodeAt(*inputTree, table);
+    MasterColumnDialog dlg(this, _("Link master column for: ") + tableNode->name,
+                           tableNode->dbName, inputTree, table);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    NodeData* master = dlg.getMasterNode();
+    if (!master)
+        return;
+    NodeData* node = new NodeData(master);
+    node->name = dlg.getColumnTitle();
+    const wxTreeItemId item = inputTree->AppendItem(table, node->name, -1, -1, node);
+    updateItemTexts(item);
+    setMapping(item, node, dlg.getDatabaseColumn(), false);
+    inputTree->SelectItem(item);
+    inputTree->EnsureVisible(item);
+    fillPropertiesGrid();
+    settings.markModified(inputTree);
 }

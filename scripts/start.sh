@@ -3,7 +3,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+. "$ROOT/scripts/build-options.sh"
+cmake -S "$ROOT" -B "$ROOT/build" "${QV_PLAIN_OPTIONS[@]}" >/dev/null
 cmake --build "$ROOT/build" --target quorvane -j"$(nproc)"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Quorvane is built ($ROOT/build/quorvane) but there is no display to show it on."

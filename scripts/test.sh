@@ -6,18 +6,19 @@
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh" || exit 1
+. "$ROOT/scripts/build-options.sh"
 
 jobs=$(nproc)
 status=0
 
 build() { # dir, extra cmake args...
   local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null &&
     cmake --build "$dir" -j"$jobs"
 }
 
-build "$ROOT/build" || exit 1
-build "$ROOT/build-asan" -DQV_SANITIZE=ON -DQV_BENCH=OFF || exit 1
+build "$ROOT/build" "${QV_PLAIN_OPTIONS[@]}" || exit 1
+build "$ROOT/build-asan" "${QV_ASAN_OPTIONS[@]}" || exit 1
 
 envfile=$(mktemp)
 dbdir=""
@@ -38,7 +39,7 @@ trap '"$ROOT/scripts/fbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true' EXIT
 for dir in build build-asan; do
   echo "== tests: $dir"
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$ROOT/$dir" -j"$jobs" --output-on-failure --timeout 600 || status=1
+    ctest --test-dir "$ROOT/$dir" -j"$jobs" --no-tests=error --output-on-failure --timeout 600 || status=1
 done
 
 exit $status

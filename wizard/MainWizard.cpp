@@ -3,12 +3,14 @@
 #include "core/Errors.h"
 #include "ibpp/ibpp.h"
 #include "wizard/FileTextControl.h"
+#include "wizard/FixWidthImportCtrl.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -119,6 +121,9 @@ WizardChoices MainWizard::currentChoices() const
     WizardChoices c;
     c.startChoice = selectedStartChoice();
     c.format = inputFormatOf(formatXmlRadio->GetValue(), formatCsvRadio->GetValue());
+    c.fixedRecordLength = fixedRecordLengthRadio->GetValue();
+    c.recordLength = flatRecLenSpin->GetValue();
+    c.firstRecordOffset = firstRecordOffsetSpin->GetValue();
     return c;
 }
 
@@ -153,6 +158,13 @@ void MainWizard::OnPageChanging(wxWizardEvent& event)
         passed = runGuarded([this] { return testConnection(); });
         break;
     case ForwardCheck::loadSample:
+        passed = runGuarded([this, check] {
+            return loadInputSample(true, check.sampleOffset, check.sampleRecordLength);
+        });
+        break;
+    case ForwardCheck::checkDelimiter:
+        passed = runGuarded([this] { return leaveDelimitedPage(); });
+        break;
     case ForwardCheck::none:
         break;
     }

@@ -26,7 +26,9 @@ class wxButton;
 class wxCheckBox;
 class wxComboBox;
 class wxRadioButton;
+class wxFixWidthImportCtrl;
 class wxSpinCtrl;
+class wxSpinEvent;
 class wxTextCtrl;
 
 class MainWizard : public wxWizard
@@ -101,6 +103,19 @@ public:
     wxTextCtrl* passwordText = nullptr;
     wxComboBox* databaseCharsetCombo = nullptr;
     wxButton* databaseBrowseButton = nullptr;
+    // Delimited page.
+    wxRadioButton* delimTabRadio = nullptr;
+    wxRadioButton* delimCommaRadio = nullptr;
+    wxRadioButton* delimSemicolonRadio = nullptr;
+    wxRadioButton* delimOtherRadio = nullptr;
+    wxRadioButton* qualNoneRadio = nullptr;
+    wxRadioButton* qualDoubleRadio = nullptr;
+    wxRadioButton* qualSingleRadio = nullptr;
+    wxRadioButton* qualOtherRadio = nullptr;
+    wxComboBox* recordSeparatorCombo = nullptr;
+    wxCheckBox* firstLineColNamesCheck = nullptr;
+    wxTextCtrl* delimOtherText = nullptr;
+    wxTextCtrl* qualOtherText = nullptr;
 
     // Start, database, fixed-width, delimited, field defaults, final.
     wxWizardPageSimple* pages[6] = {};
@@ -112,6 +127,28 @@ public:
     wxRadioButton* loadRadio = nullptr;
     FileTextControl* projectFileText = nullptr;
     wxButton* projectBrowseButton = nullptr;
+
+    // The delimited page's sample and the fixed-width page's ruler.
+    wxTextCtrl* csvSample = nullptr;
+    wxFixWidthImportCtrl* ruler = nullptr;
+    // Fixed-width page.
+    wxSpinCtrl* firstRecordOffsetSpin = nullptr;
+    wxRadioButton* flatRecordsNewlinesRadio = nullptr;
+    wxRadioButton* fixedRecordLengthRadio = nullptr;
+    wxSpinCtrl* flatRecLenSpin = nullptr;
+    wxCheckBox* flatColnamesFirstLineCheck = nullptr;
+
+    // Shows the beginning of the input file in the delimited page's sample
+    // and under the ruler; false (reported) when the file cannot be opened,
+    // sought or decoded.
+    bool loadInputSample(bool warn, int64_t offset, unsigned recordLength);
+    void OnUpdateDelimiterText(wxUpdateUIEvent& event);
+    void OnUpdateQualifierText(wxUpdateUIEvent& event);
+    void OnUpdateRecordLength(wxUpdateUIEvent& event);
+    void OnRecordModeSelected(wxCommandEvent& event);
+    void OnRecordSpinChanged(wxSpinEvent& event);
+    // The format pages' own checks on Next.
+    bool leaveDelimitedPage();
 
 private:
     void createPages();

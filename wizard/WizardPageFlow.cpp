@@ -102,6 +102,9 @@ ForwardCheck forwardCheck(WizardPageId leaving, const WizardChoices& choices)
             check.sampleRecordLength = sampleRecordLength(choices.fixedRecordLength, choices.recordLength);
         }
         break;
+    case WizardPageId::delimited:
+        check.kind = ForwardCheck::checkDelimiter;
+        break;
     default:
         break;
     }
@@ -142,4 +145,9 @@ ConnectionParameters connectionParameters(const ProjectSettings& values)
     values.lookup("password", p.password);
     values.lookup("database_charset", p.charset);
     return p;
+}
+
+bool delimiterChoiceComplete(bool otherSelected, const wxString& otherText)
+{
+    return !otherSelected || !otherText.empty();
 }

@@ -45,12 +45,17 @@ struct ForwardCheck
         startNewProject,     // defaults, then the previous run's connection
         testConnection,
         loadSample,
+        checkDelimiter, // an "other" delimiter needs its text
     };
     Kind kind = none;
     int64_t sampleOffset = 0;
     unsigned sampleRecordLength = 0;
 };
 ForwardCheck forwardCheck(WizardPageId leaving, const WizardChoices& choices);
+
+// An "other" field delimiter must be given: the readers would take an empty
+// one as one field per record.
+bool delimiterChoiceComplete(bool otherSelected, const wxString& otherText);
 
 // The sample settings of the fixed-width page: the record length counts
 // only in fixed-length mode; negative spin values count as 0.

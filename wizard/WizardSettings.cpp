@@ -20,6 +20,25 @@ const std::vector<WizardSetting>& wizardSettingTable()
         {"formatFlatFile", K::radioButton, "0"},
         {"input_file", K::textField, ""},
         {"file_charset", K::comboBox, "UTF-8"},
+        // delimited page
+        {"delimtab", K::radioButton, "1"},
+        {"delimcomma", K::radioButton, "0"},
+        {"delimsemicolon", K::radioButton, "0"},
+        {"delimother", K::radioButton, "0"},
+        {"delimothertext", K::textField, ""},
+        {"qualnone", K::radioButton, "1"},
+        {"qualdbl", K::radioButton, "0"},
+        {"qualsingle", K::radioButton, "0"},
+        {"qualother", K::radioButton, "0"},
+        {"qualothertext", K::textField, ""},
+        {"record_separator", K::comboBox, "auto-detect"},
+        {"firstlinecolnames", K::checkBox, "0"},
+        // fixed-width page
+        {"flat_records_newlines", K::radioButton, "1"},
+        {"fixed_record_lenght", K::radioButton, "0"},
+        {"flat_rec_len", K::spinControl, "100"},
+        {"first_record_offset", K::spinControl, "0"},
+        {"flat_colnames_first_line", K::checkBox, "0"},
         // field defaults page
         {"empty_as_null", K::checkBox, "1"},
         {"trim", K::checkBox, "1"},
@@ -62,4 +81,9 @@ wxString wizardDefault(const wxString& key)
         return defaultPassword();
     const WizardSetting* s = findWizardSetting(key);
     return s && s->defaultValue ? wxString::FromUTF8(s->defaultValue) : wxString();
+}
+
+wxString markerKey(int number)
+{
+    return wxString::Format("marker_%d", number);
 }

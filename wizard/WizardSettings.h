@@ -27,6 +27,9 @@ wxString wizardDefault(const wxString& key);
 wxString defaultServerName();
 wxString defaultPassword();
 
+// "marker_1", "marker_2" ...: the ruler's markers, counted from 1.
+wxString markerKey(int number);
+
 // Saved form of flags.
 inline wxString flagText(bool on)
 {

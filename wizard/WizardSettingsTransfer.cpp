@@ -3,10 +3,12 @@
 #include "wizard/MainWizard.h"
 
 #include "wizard/FileTextControl.h"
+#include "wizard/FixWidthImportCtrl.h"
 #include "wizard/WizardSettings.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -80,6 +82,14 @@ void MainWizard::saveSettings(ProjectSettings& target)
     for (wxWizardPageSimple* page : pages)
         saveControlValues(page, target);
     saveControlValues(inputFilePage, target);
+
+    const std::vector<int>& markers = ruler->getMarkers();
+    int i = 1;
+    for (int m : markers)
+        target.set(markerKey(i++), wxString::Format("%d", m));
+    // Keys beyond the last marker would still cut columns at old offsets.
+    for (wxString stale; target.lookup(markerKey(i), stale); ++i)
+        target.remove(markerKey(i));
 }
 
 void MainWizard::applySettings(const ProjectSettings& values)
@@ -91,6 +101,9 @@ void MainWizard::applySettings(const ProjectSettings& values)
             if (setControlValue(page, key, value))
                 break;
     }
+    const std::set<unsigned> markers =
+        values.getMarkers([](const wxString&, const wxString&) { ProjectSettings::showBadMarkerBox(); });
+    ruler->setMarkers(std::vector<int>(markers.begin(), markers.end()));
 }
 
 bool MainWizard::loadProject(const wxString& path)

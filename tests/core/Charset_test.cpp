@@ -81,8 +81,36 @@ TEST(CharsetConverter, UnknownOrNoneFallsBackToUtf8)
         CharsetConverter conv;
         conv.setCharset("WIN1252");
         conv.setCharset(name);
-        EXPECT_EQ(conv.getConverter(), &wxConvUTF8) << name;
+        EXPECT_EQ(conv.getConverter(), &strictUtf8Converter()) << name;
         EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xc3\xa9") << name;
+    }
+}
+
+TEST(CharsetConverter, NoneConnectionAndDefaultAreStrictUtf8)
+{
+    // A lone surrogate must not be written as bytes, nor bytes that are no
+    // UTF-8 read as characters, whichever way UTF-8 is reached.
+    CharsetConverter none;
+    none.setCharset("NONE");
+    CharsetConverter unset;
+    const struct
+    {
+        const char* way;
+        const wxMBConv* conv;
+    } ways[] = {
+        {"NONE connection", none.getConverter()},
+        {"no character set yet", unset.getConverter()},
+        {"default (no converter given)", nullptr},
+    };
+    wxString surrogate = "ab";
+    surrogate += wxUniChar(0xD800);
+    for (const auto& w : ways) {
+        std::string out = "left over";
+        EXPECT_FALSE(wxToStdChecked(surrogate, out, w.conv)) << w.way;
+        EXPECT_EQ(out, "") << w.way;
+        for (const char* bad : {"\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+            EXPECT_EQ(stdToWx(std::string("a") + bad, w.conv), wxString()) << w.way;
+        EXPECT_EQ(stdToWx(std::string("\xf0\x9f\x98\x80"), w.conv), wxString(wxUniChar(0x1F600))) << w.way;
     }
 }
 
@@ -101,7 +129,7 @@ TEST(CharsetConverter, MappedFirebirdNamesBuildWorkingConverters)
     for (const auto& c : cases) {
         CharsetConverter conv;
         conv.setCharset(c.firebird);
-        EXPECT_NE(conv.getConverter(), &wxConvUTF8) << c.firebird;
+        EXPECT_NE(conv.getConverter(), &strictUtf8Converter()) << c.firebird;
         EXPECT_EQ(stdToWx(c.bytes, conv), wxString(c.text)) << c.firebird;
         EXPECT_EQ(wxToStd(wxString(c.text), conv), c.bytes) << c.firebird;
     }

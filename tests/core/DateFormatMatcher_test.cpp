@@ -1,3 +1,4 @@
+#include "core/DateTimeParser.h"
 #include "core/NodeData.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,13 @@ const char* const coveredFormats[] = {
     "%d %d.%m.%Y", "%m %d %m %Y", "%j %d.%m.%Y",
     // Month or year missing: past the 28th the toolkit decides with today.
     "%d.%m", "%d", "%j", "%m-%d",
+    // Read as "%H:%M:%S", as the toolkit itself reads it.
+    "%T", "%Y-%m-%dT%T",
 };
 
 // Formats it leaves to the toolkit.
 const char* const toolkitFormats[] = {
-    "%b %d %Y", "%d %B %Y", "%a %Y-%m-%d", "%T", "%R", "%F", "%I:%M %p", "%w %Y", "%Y%z", "%5Y",
+    "%b %d %Y", "%d %B %Y", "%a %Y-%m-%d", "%R", "%F", "%I:%M %p", "%w %Y", "%Y%z", "%5Y",
     "%10d", "%Q", "%x",
 };
 
@@ -161,6 +164,70 @@ TEST(DateFormatMatcher, NodeFollowsAChangedFormat)
     node.mayBeTime = true;
     node.addSample("10:20");
     EXPECT_FALSE(node.mayBeTime) << "an empty format must match nothing";
+}
+
+TEST(DateFormatMatcher, FormatsTheToolkitCannotTakeMatchNothing)
+{
+    // Each of these makes the toolkit's parser assert on ordinary values.
+    const struct
+    {
+        const char* format;
+        const char* why;
+    } refused[] = {
+        {"%", "a lone percent sign"},
+        {"%Y-%m-%", "a lone percent sign at the end"},
+        {"%5", "a width and then the end"},
+        {"%5l", "five digits of milliseconds"},
+        {"%H:%M:%S.%4l %d", "four digits of milliseconds, more after it"},
+        {"%10l", "a two-digit width"},
+    };
+    const char* const values[] = {"123456", "10:20:30.12345 12", "2020-01-31", "%", "5", ""};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(std::string(r.format) + ": " + r.why);
+        wxString hint;
+        EXPECT_FALSE(isUsableDateTimeFormat(r.format, &hint));
+        EXPECT_FALSE(hint.empty());
+        const DateFormatMatcher matcher(r.format);
+        EXPECT_TRUE(matcher.isCovered()) << "the toolkit must never see it";
+        for (const char* value : values)
+            EXPECT_FALSE(matcher.matches(value)) << value;
+        NodeData node("c", false, false, r.format, r.format, r.format, ".");
+        node.addSample("10:20:30.12345 12");
+        EXPECT_FALSE(node.mayBeDate || node.mayBeTime || node.mayBeTimestamp);
+    }
+    // Formats that stay usable, the empty one included (it is never parsed).
+    for (const char* format : {"", "%l", "%3l", "%0l", "%%", "%5%", "100%%", "%r %d", "%T", "%Y-%m-%d   ", "%Q"}) {
+        wxString hint = "unchanged";
+        EXPECT_TRUE(isUsableDateTimeFormat(format, &hint)) << format;
+        EXPECT_EQ(hint, "unchanged") << format;
+    }
+}
+
+TEST(DateFormatMatcher, TwelveHourTimeIsReadAsTheImportReadsIt)
+{
+    // The toolkit's own "%r" reads freed memory when text follows it: the
+    // matcher spells it out as the import's parser does.
+    const char* const formats[] = {"%r %d", "%r", "%5r x", "%Y-%m-%d %r"};
+    const char* const values[] = {
+        "11:59:19 PM 12", "12:00:00 AM 31", "13:00:00 PM 12", "11:59:19 XM 12", "11:59:19PM 12", "11:59 PM 12",
+        "2020-01-31 01:02:03 AM", "01:02:03 AM x", "", "x",
+    };
+    setDateTimeParserCurrentYear(2020);
+    for (const char* format : formats) {
+        const DateFormatMatcher matcher(format);
+        EXPECT_EQ(matcher.getToolkitFormat().Find("%r"), wxNOT_FOUND) << format;
+        for (const char* value : values) {
+            DateTimeParts parts;
+            const bool imported = parseDateTime(parts, value, format) != nullptr;
+            EXPECT_EQ(matcher.matches(value), imported) << "'" << value << "' with '" << format << "'";
+        }
+    }
+    setDateTimeParserCurrentYear(0);
+    NodeData node("c", false, false, "%r %d", "%", "%5l", ".");
+    node.addSample("11:59:19 PM 12");
+    EXPECT_TRUE(node.mayBeDate);
+    EXPECT_FALSE(node.mayBeTime);
+    EXPECT_FALSE(node.mayBeTimestamp);
 }
 
 TEST(NodeDataStatistics, BlankMeansWhatTrimRemoves)

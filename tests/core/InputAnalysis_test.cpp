@@ -80,65 +80,6 @@ TEST(ProgressScale, FitsAnyFileSizeIntoTheDialogsRange)
     EXPECT_EQ(scaleProgress(2000, 1000), 1000);
 }
 
-TEST(StartTags, CountsEveryLessThanNotFollowedBySlash)
-{
-    const struct
-    {
-        const char* text;
-        int64_t count;
-    } cases[] = {
-        {"<a><b/></a>", 2},
-        {"<?xml version='1.0'?><!-- c --><a>x</a>", 3},
-        {"text only", 0},
-        {"<a></a><", 2},   // a '<' ending the block counts
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(countStartTags(c.text, std::strlen(c.text)), c.count) << c.text;
-}
-
-int depthAfter(const std::string& text, size_t chunk = 0)
-{
-    XmlNestingScanner scanner(100000);
-    if (chunk == 0)
-        chunk = text.size();
-    for (size_t i = 0; i < text.size(); i += chunk)
-        scanner.scan(text.data() + i, std::min(chunk, text.size() - i));
-    return scanner.getDepth();
-}
-
-TEST(NestingScanner, FollowsElementsAndSkipsEverythingElse)
-{
-    const struct
-    {
-        const char* what;
-        std::string text;
-        int depth;
-    } cases[] = {
-        {"open", "<a><b>", 2},
-        {"closed", "<a><b></b></a>", 0},
-        {"empty element", "<a><b/><c x='1'/>", 1},
-        {"slash and > in a value", "<a x='/>' y=\"a/b>\">", 1},
-        {"comment with tags", "<a><!-- <b> <c> -->", 1},
-        {"processing instruction", "<?xml version=\"1.0\"?><a><?p <x> ?>", 1},
-        {"CDATA with tags", "<a><![CDATA[<b><c>]]>", 1},
-        {"doctype with subset", "<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ENTITY e \"<x>\">]><a>", 1},
-        {"text with >", "<a>1 > 0</a>", 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(depthAfter(c.text), c.depth) << c.what;
-        EXPECT_EQ(depthAfter(c.text, 1), c.depth) << c.what << ", byte by byte";
-    }
-}
-
-TEST(NestingScanner, StopsBeyondTheLimit)
-{
-    XmlNestingScanner scanner(3);
-    EXPECT_TRUE(scanner.scan("<a><b><c>", 9));
-    EXPECT_TRUE(scanner.scan("</c><c/>", 8));
-    EXPECT_TRUE(scanner.scan("<d>", 3));   // back at 3
-    EXPECT_FALSE(scanner.scan("<e>", 3));
-}
-
 TEST(XmlDocumentClearing, FreesADeepDocumentWithoutRecursion)
 {
     // Deep enough that the toolkit's recursive delete would overflow the stack.

@@ -15,6 +15,7 @@
 #include "TempHome.h"
 #include "core/NodeData.h"
 #include "core/ProjectSettings.h"
+#include "core/XmlDepthGuard.h"
 
 namespace {
 
@@ -428,6 +429,84 @@ TEST_F(ProjectTree, NodeTextsXmlCannotHoldAreRefused)
     EXPECT_TRUE(s.save(path, tree));
 }
 
+TEST_F(ProjectTree, DeepestInputTreeRoundTripsAndDeeperFilesAreDamaged)
+{
+    // The deepest tree an input can give: maxXmlDepth elements and an
+    // attribute of the innermost one below them.
+    auto chain = [this](wxTreeCtrl* t) {
+        wxTreeItemId item = t->AddRoot("input");
+        for (int level = 0; level <= maxXmlDepth; ++level)
+            item = add(t, item, field(wxString::Format("e%d", level)));
+        return item;
+    };
+    const wxTreeItemId innermost = chain(tree);
+    data(tree, innermost)->setMapping("DEEPEST", false);
+    ProjectSettings s;
+    ASSERT_TRUE(s.save(path, tree)) << s.getLastError();
+
+    wxTreeCtrl* restored = new wxTreeCtrl(frame, wxID_ANY);
+    const wxTreeItemId restoredInnermost = chain(restored);
+    ProjectSettings loaded;
+    ASSERT_TRUE(loaded.load(path, restored)) << loaded.getLastError();
+    EXPECT_EQ(data(restored, restoredInnermost)->dbName, "DEEPEST");
+
+    // One level more than any input gives, and far more than the stack holds.
+    for (int extra : {1, 300000}) {
+        SCOPED_TRACE(extra);
+        std::string text = readBytes(path);
+        std::string inner;
+        for (int i = 0; i < extra; ++i)
+            inner += "<node name=\"v\" type=\"1\">";
+        const size_t at = text.find("<dbName>DEEPEST</dbName>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, inner + "<id>x</id>");
+        ASSERT_TRUE(writeBytes(path, text));
+        wxTreeCtrl* again = new wxTreeCtrl(frame, wxID_ANY);
+        chain(again);
+        const size_t items = again->GetCount();
+        ProjectSettings damaged;
+        EXPECT_FALSE(damaged.load(path, again));
+        EXPECT_TRUE(damaged.getLastError().Contains("damaged")) << damaged.getLastError();
+        EXPECT_EQ(again->GetCount(), items) << "nothing was added to the tree";
+        ASSERT_TRUE(s.save(path, tree));
+    }
+}
+
+TEST_F(ProjectTree, WideTableRestoresEveryColumnOntoItsOwnNode)
+{
+    // Thousands of columns, names repeated among columns and a table: the
+    // n-th element of a name goes to the n-th node of that name, columns
+    // before tables, and a virtual column added by the file is found by a
+    // later element of its name.
+    auto build = [this](wxTreeCtrl* t) {
+        const wxTreeItemId table = add(t, t->AddRoot("input"), field("wide"));
+        for (int i = 0; i < 3000; ++i) {
+            const wxString name = wxString::Format("c%d", i % 1000);
+            if (i == 1500)
+                add(t, add(t, table, field(name)), field("inner"));   // a table named like columns
+            else
+                add(t, table, field(name));
+        }
+        return table;
+    };
+    const wxTreeItemId table = build(tree);
+    int n = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(table, cookie); c.IsOk(); c = tree->GetNextChild(table, cookie))
+        data(tree, c)->setMapping(wxString::Format("COL_%d", n++), false);
+    add(tree, table, virtualNode("c7", NodeKind::VirtualNull));
+    add(tree, table, virtualNode("c7", NodeKind::VirtualValue));
+    ProjectSettings s;
+    ASSERT_TRUE(s.save(path, tree)) << s.getLastError();
+
+    wxTreeCtrl* restored = new wxTreeCtrl(frame, wxID_ANY);
+    build(restored);
+    ProjectSettings loaded;
+    ASSERT_TRUE(loaded.load(path, restored)) << loaded.getLastError();
+    EXPECT_EQ(loaded.getMissingNodes(), "");
+    EXPECT_EQ(describe(restored), describe(tree));
+}
+
 TEST(ProjectMarkers, BadMarkerShowsOneErrorBox)
 {
     ProjectSettings s;
@@ -462,4 +541,37 @@ TEST(ProjectMarkers, BadMarkerShowsOneErrorBox)
     EXPECT_EQ(message, "Cannot convert numeric value for marker");
     EXPECT_EQ(caption, "Error");
     EXPECT_TRUE(style & wxICON_ERROR);
+}
+
+TEST(ProjectSettingsWarnings, LeftOutKeyIsNamedInAWarningBox)
+{
+    TempHome home;
+    const wxString path = home.home() + "/hand-edited.dip";
+    ASSERT_TRUE(writeBytes(path, "<root><wizard><user>u</user><x:user>v</x:user></wizard></root>"));
+    class Answer : public wxExpectModalBase<wxMessageDialog, Answer>
+    {
+    public:
+        explicit Answer(wxString* message, wxString* caption) : message(message), caption(caption) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog* dlg) const override
+        {
+            *message = dlg->GetMessage();
+            *caption = dlg->GetCaption();
+            return wxID_OK;
+        }
+
+    private:
+        wxString* message;
+        wxString* caption;
+    };
+    ProjectSettings s;
+    wxString message, caption;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = s.load(path), Answer(&message, &caption));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(caption, "Warning");
+    EXPECT_TRUE(message.Contains("\"x:user\"")) << message;
+    EXPECT_TRUE(s.save(path)) << s.getLastError();
+    EXPECT_TRUE(s.save(ProjectSettings::getLastProjectPath())) << s.getLastError();
 }

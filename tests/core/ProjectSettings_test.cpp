@@ -501,3 +501,74 @@ TEST_F(ProjectFileTest, ConfigurationFileIsNeverTouched)
     EXPECT_EQ(info.st_mtime, 1000000000);
     EXPECT_EQ(readBytes(home.configFile()), "centerDialogOnParent=0\n");
 }
+
+TEST_F(ProjectFileTest, LoadedKeysThatSaveRefusesAreLeftOutWithAWarning)
+{
+    // Names the parser takes but no project file may hold: with one, every
+    // later save (last.dip included) would fail.
+    const struct
+    {
+        const char* key;
+        const char* why;
+    } refused[] = {
+        {"x:date", "a namespace prefix from a hand-edited file"},
+        {":lead", "a colon first"},
+        {"trail:", "a colon last"},
+        {"a:b:c", "two colons"},
+    };
+    std::string wizard = "<user>u</user>";
+    for (const auto& r : refused)
+        wizard += std::string("<") + r.key + ">v</" + r.key + ">";
+    wizard += "<date>%d.%m.%Y</date>";
+    ASSERT_TRUE(writeBytes(path, "<?xml version=\"1.0\"?>\n<root><wizard>" + wizard + "</wizard></root>"));
+
+    ProjectSettings s;
+    std::vector<wxString> warnings;
+    s.setWarningHandler([&warnings](const wxString& message) { warnings.push_back(message); });
+    ASSERT_TRUE(s.load(path)) << s.getLastError();
+    ASSERT_EQ(warnings.size(), std::size(refused));
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(refused[i].why);
+        wxString value;
+        EXPECT_FALSE(s.lookup(refused[i].key, value));
+        EXPECT_TRUE(warnings[i].Contains(wxString("\"") + refused[i].key + "\"")) << warnings[i];
+        EXPECT_TRUE(warnings[i].Contains(path)) << warnings[i];
+    }
+    EXPECT_EQ(s.getString("user"), "u") << "the other settings load as before";
+    EXPECT_EQ(s.getString("date"), "%d.%m.%Y");
+
+    // Saving works, twice, under its own name and as last.dip.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(s.save(path)) << s.getLastError();
+        EXPECT_TRUE(s.save(ProjectSettings::getLastProjectPath())) << s.getLastError();
+        s.set("user", round == 0 ? "second" : "third");
+    }
+    ProjectSettings again;
+    again.setWarningHandler([](const wxString& message) { ADD_FAILURE() << message.utf8_string(); });
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.getString("user"), "second");
+
+    // Without a handler of its own the warning is logged here (no GUI).
+    ProjectSettings logged;
+    ASSERT_TRUE(writeBytes(path, "<root><wizard><x:y>1</x:y></wizard></root>"));
+    ScopedCountingLog log;
+    ASSERT_TRUE(logged.load(path));
+    EXPECT_EQ(log.log.count, 1);
+}
+
+TEST_F(ProjectFileTest, DeepFileIsRefusedAsDamaged)
+{
+    // Deep enough that building and freeing the document would overflow the
+    // stack: it must never reach the parser whole.
+    std::string deep = "<?xml version=\"1.0\"?>\n<root><wizard><user>x</user></wizard>";
+    for (int i = 0; i < 300000; ++i)
+        deep += "<node name=\"n\" type=\"1\">";
+    ASSERT_TRUE(writeBytes(path, deep));
+    ProjectSettings s;
+    s.set("user", "kept");
+    ScopedCountingLog log;
+    EXPECT_FALSE(s.load(path));
+    EXPECT_TRUE(s.getLastError().Contains("damaged")) << s.getLastError();
+    EXPECT_EQ(s.getString("user"), "kept");
+    EXPECT_EQ(log.log.count, 0) << "the caller reports it";
+}

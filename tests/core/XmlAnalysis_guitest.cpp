@@ -256,6 +256,83 @@ TEST_F(XmlAnalysisTest, CancelWhileAnalysingKeepsWhatWasAddedWithoutTextColumns)
     EXPECT_FALSE(hasElementTextColumn(at({"list", "row"})));
 }
 
+// ASCII text as UTF-16, little- or big-endian, with or without a mark.
+std::string utf16(const std::string& text, bool bigEndian, bool mark)
+{
+    std::string bytes;
+    if (mark)
+        bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+TEST_F(XmlAnalysisTest, Utf16DocumentsLoadAndTooDeepOnesAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        bool bigEndian;
+        bool mark;
+    } forms[] = {
+        {"UTF-16 LE with mark", false, true},
+        {"UTF-16 BE with mark", true, true},
+        {"UTF-16 LE without mark", false, false},
+        {"UTF-16 BE without mark", true, false},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        // 600 rows: counting end tags as start tags made this "too deep".
+        bool ok = false;
+        EXPECT_NO_DIALOG(ok = load(makeFile(utf16(manyRows(600), f.bigEndian, f.mark))));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(node(at({"list", "row"}))->records, 600);
+        EXPECT_EQ(node(at({"list", "row", "@k"}))->getSamples().Item(1), "1");
+        EXPECT_EQ(progress.opened.back().maximum, 601) << "the analysis counts start tags in the document's encoding";
+
+        tree->DeleteAllItems();   // the caller's part before each load
+        ok = true;
+        wxString shown;
+        ExpectMessageBox box("Document could not be loaded.", "XML error", true);
+        box.shown = &shown;
+        wxTEST_DIALOG(ok = load(makeFile(utf16(nested(maxXmlDepth + 1, true), f.bigEndian, f.mark))), box);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(shown.Find("nested more than"), wxNOT_FOUND) << shown;
+        EXPECT_EQ(document.GetRoot(), nullptr);
+        EXPECT_FALSE(tree->GetRootItem().IsOk());
+    }
+}
+
+TEST_F(XmlAnalysisTest, DocumentTypeSubsetsDoNotBlindTheDepthGuard)
+{
+    // Quotes and brackets inside the subset's comments and instructions.
+    const char* const prologues[] = {
+        "<!DOCTYPE list [<!-- don't -->]>",
+        "<!DOCTYPE list [<?p \"x' ]> ?><!ELEMENT list ANY>]>",
+        "<!DOCTYPE list [<!ATTLIST row k CDATA '[>'><!-- \" -->]>",
+    };
+    for (const char* prologue : prologues) {
+        SCOPED_TRACE(prologue);
+        bool ok = true;
+        wxString shown;
+        ExpectMessageBox box("Document could not be loaded.", "XML error", true);
+        box.shown = &shown;
+        wxTEST_DIALOG(ok = load(makeFile(prologue + nested(300000, false))), box);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(shown.Find("nested more than"), wxNOT_FOUND) << shown;
+        EXPECT_EQ(document.GetRoot(), nullptr);
+        EXPECT_FALSE(tree->GetRootItem().IsOk());
+
+        ok = false;
+        EXPECT_NO_DIALOG(ok = load(makeFile(prologue + manyRows(50))));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(node(at({"list", "row"}))->records, 50);
+        tree->DeleteAllItems();
+    }
+}
+
 TEST_F(XmlAnalysisTest, AddInputNodeFindsNodesTheTreeAlreadyHad)
 {
     const wxTreeItemId root = tree->AddRoot("XML import");

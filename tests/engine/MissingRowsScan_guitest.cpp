@@ -100,3 +100,37 @@ TEST_F(MissingRowsScan, CancelEndsTheRunWithLoadingCancelled)
     }
     EXPECT_EQ(results.getRowCount(), 0) << "stopped at the first row";
 }
+
+namespace {
+int64_t scanNow = 0;
+int64_t scanClock()
+{
+    return scanNow;
+}
+} // namespace
+
+TEST_F(MissingRowsScan, RedrawsAtMostEveryFortyMillisecondsOfTheRunsClock)
+{
+    ASSERT_EQ(progressRedrawIntervalMs, 40) << "the rows below are timed for it";
+    scanNow = 5000;
+    MissingRowsDialog scan(frame, scanClock);
+    struct Row {
+        int64_t later;   // ms since the previous pulse
+        const char* message;
+        const char* shown;
+        const char* why;
+    };
+    const Row rows[] = {
+        {0, "Reading all records from T: 1", "Reading all records from T: 1", "the first pulse draws"},
+        {39, "Reading all records from T: 51", "Reading all records from T: 1", "39 ms later: not drawn"},
+        {1, "Reading all records from T: 101", "Reading all records from T: 101", "40 ms after the last redraw"},
+        {0, "Reading all records from T: 151", "Reading all records from T: 101", "no time passed"},
+        {100000, "Reading all records from T: 201", "Reading all records from T: 201", "any later time"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        scanNow += row.later;
+        EXPECT_TRUE(scan.pulse(row.message));
+        EXPECT_EQ(scan.getDialog().GetMessage(), row.shown);
+    }
+}

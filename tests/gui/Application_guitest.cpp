@@ -1,5 +1,6 @@
 #include "gui/Application.h"
 #include "gui/MainFrame.h"
+#include "wizard/MainWizard.h"
 
 #include "core/Errors.h"
 
@@ -329,6 +330,13 @@ TEST(AppChild, FaultWhileAsking)
 }
 
 namespace {
+// Cancels the setup wizard.
+class CancelWizard : public wxExpectModalBase<MainWizard, CancelWizard>
+{
+protected:
+    int OnInvoked(MainWizard*) const override { return wxID_CANCEL; }
+};
+
 // The real application object, run the way the toolkit's entry runs it. It
 // replaces the test application as the process's instance, so only in a
 // child process, which leaves without the toolkit's clean-up.
@@ -336,10 +344,15 @@ void runWholeApplication(int answer, const std::function<void(MainFrame*)>& plan
 {
     Application* app = new Application;
     ASSERT_EQ(wxApp::GetInstance(), app);
-    ASSERT_TRUE(app->OnInit());
+    // Start-up runs the wizard before the loop: cancelled here.
+    bool started = false;
+    wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
+    ASSERT_TRUE(started);
     MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShown());
+    EXPECT_NE(frame->wizard, nullptr) << "the start-up wizard ran";
+    EXPECT_FALSE(frame->inputTree->GetRootItem().IsOk()) << "cancelled: the window stays empty";
     plan(frame);
     int result = -1;
     wxTEST_DIALOG(result = app->OnRun(), AnswerBox(answer, nullptr));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcscreen.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -109,7 +110,11 @@ TEST_F(MainFrameTest, WindowAndChildrenAreBuiltAsTheRestOfTheProgramExpects)
     EXPECT_EQ(frame->propertiesGrid->GetNumberCols(), 1);
     EXPECT_EQ(frame->propertiesGrid->GetColLabelValue(0), "");
     EXPECT_EQ(frame->propertiesGrid->GetLabelFont().GetWeight(), wxFONTWEIGHT_NORMAL);
-    EXPECT_EQ(frame->propertiesGrid->GetRowLabelSize(), 1);
+    // Created 1 pixel wide, then fitted on every resize: with no rows, the
+    // margin alone.
+    wxScreenDC dc;
+    dc.SetFont(frame->propertiesGrid->GetLabelFont());
+    EXPECT_EQ(frame->propertiesGrid->GetRowLabelSize(), dc.GetTextExtent("WW").x);
 
     ASSERT_EQ(frame->GetToolBar(), frame->toolBar);
     EXPECT_EQ(frame->toolBar->GetName(), "toolbar");

@@ -99,8 +99,10 @@ TEST(WizardPageFlow, ForwardChecksPerPage)
          "records by lines: no cutting, offset still counts"},
         {P::inputFile, choices(StartChoice::createNew, F::fixedWidth, true, -3, -1), ForwardCheck::loadSample, 0, 0,
          "negative spin values count as none"},
-        {P::delimited, choices(StartChoice::createNew, F::delimited, false, 0, 0), ForwardCheck::none, 0, 0,
-         "the format pages have no check"},
+        {P::delimited, choices(StartChoice::createNew, F::delimited, false, 0, 0), ForwardCheck::checkDelimiter, 0,
+         0, "the delimited page checks its \"other\" delimiter"},
+        {P::fixedWidth, choices(StartChoice::createNew, F::fixedWidth, true, 100, 0), ForwardCheck::none, 0, 0,
+         "the ruler page has no check"},
         {P::fieldDefaults, choices(StartChoice::createNew, F::xml, false, 0, 0), ForwardCheck::none, 0, 0,
          "nor the field defaults page"},
     };
@@ -133,6 +135,19 @@ TEST(WizardPageFlow, StartPageEnablingAndAutomaticMapping)
         EXPECT_EQ(linkStateAfterLoad(r.choice), r.afterLoad);
     }
     EXPECT_EQ(linkStateForNewProject(), (LinkState{true, true}));
+}
+
+TEST(WizardPageFlow, OtherDelimiterNeedsItsText)
+{
+    struct Row { bool other; const char* text; bool complete; const char* why; };
+    const Row rows[] = {
+        {false, "", true, "a fixed delimiter needs no text"},
+        {true, "|", true, "other with its text"},
+        {true, " ", true, "a blank is a delimiter too"},
+        {true, "", false, "an empty other delimiter would make one field per record"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(delimiterChoiceComplete(r.other, r.text), r.complete) << r.why;
 }
 
 TEST(WizardPageFlow, ConnectionParametersFromControlValues)

@@ -1,6 +1,6 @@
 // The main window's loaders: the project settings reach the readers and the
 // analysis, and the results land in the window's own tree and document.
-#include "InputTestSupport.h"
+#include "tests/core/InputTestSupport.h"
 
 #include "core/Errors.h"
 #include "gui/MainFrame.h"

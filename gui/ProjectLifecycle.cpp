@@ -1,0 +1,204 @@
+// Starting, applying and saving projects: the main window's side of the
+// setup wizard and of project files.
+#include "gui/ProjectLifecycle.h"
+
+#include "core/DatabaseSession.h"
+#include "core/Errors.h"
+#include "gui/MainFrame.h"
+#include "ibpp/ibpp.h"
+#include "wizard/MainWizard.h"
+
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+
+wxString projectTitle(const wxString& projectPath)
+{
+    if (projectPath.empty())
+        return getAppTitle();
+    return wxFileName(projectPath).GetFullName() + _(" - ") + getAppTitle();
+}
+
+wxString projectPathAfterWizard(const wxString& wizardPath, const wxString& lastProjectPath)
+{
+    return wizardPath == lastProjectPath ? wxString() : wizardPath;
+}
+
+wxString withProjectExtension(const wxString& path)
+{
+    if (path.empty() || wxFileName(path).HasExt())
+        return path;
+    return path + ".dip";
+}
+
+InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag)
+{
+    if (xmlFlag)
+        return InputLoader::xml;
+    return csvFlag ? InputLoader::delimited : InputLoader::fixedWidth;
+}
+
+void MainFrame::setProjectPath(const wxString& path)
+{
+    projectPath = path;
+    SetTitle(projectTitle(path));
+}
+
+void MainFrame::startProject(bool loadExisting)
+{
+    // The project being replaced is kept as the previous run.
+    if (settings.begin() != settings.end())
+        settings.save(ProjectSettings::getLastProjectPath(), inputTree);
+
+    if (wizard)
+        wizard->Destroy();
+    wizard = new MainWizard(this);
+
+    bool finished = false;
+    if (loadExisting) {
+        if (!wizard->browseProjectFile())
+            return;
+        if (!wizard->loadProject(wxString())) {
+            wxMessageBox(_("Cannot open project file."), _("Error"), wxOK | wxICON_ERROR, this);
+            return;
+        }
+        finished = wizard->run(true);
+    } else {
+        finished = wizard->run(false);
+    }
+    if (finished)
+        applyWizard();
+}
+
+void MainFrame::applyWizard()
+{
+    try {
+        wizard->saveSettings(settings);
+        const wxString path = wizard->getProjectPath();
+        setProjectPath(projectPathAfterWizard(path, ProjectSettings::getLastProjectPath()));
+        anyMappingCacheValid = false;
+        getDatabaseSession().acceptCandidate();
+        loadDatabaseTree();
+
+        inputTree->DeleteAllItems();
+        const wxString inputFile = settings.getString("input_file");
+        bool loaded = false;
+        switch (inputLoaderFor(settings.getBool("formatXML"), settings.getBool("formatCSV"))) {
+        case InputLoader::xml:
+            loaded = loadXmlFile(inputFile);
+            break;
+        case InputLoader::delimited:
+            loaded = loadCsvFile(inputFile);
+            break;
+        case InputLoader::fixedWidth:
+            loaded = loadFixedWidthFile(inputFile);
+            break;
+        }
+        if (!loaded) {
+            inputTree->DeleteAllItems();
+            setProjectPath(wxString());
+            anyMappingCacheValid = false;
+            return;
+        }
+
+        const wxTreeItemId root = inputTree->GetRootItem();
+        if (root.IsOk()) {
+            if (!path.empty())
+                restoreProjectMappings(path);
+            if (settings.getBool("link"))
+                autoMapTree(root);
+            updateItemTexts(root);
+            inputTree->Expand(root);
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId first = inputTree->GetFirstChild(root, cookie);
+            if (first.IsOk()) {
+                inputTree->SelectItem(first);
+                if (inputTree->GetChildrenCount(root, false) == 1)
+                    inputTree->Expand(first);
+            }
+            inputTree->SetFocus();
+        }
+        if (statusBar)
+            statusBar->SetStatusText(inputFile, 0);
+        settings.save(ProjectSettings::getLastProjectPath(), inputTree);
+    } catch (const IBPP::Exception& e) {
+        showDatabaseExceptionBox(e);
+    } catch (const std::exception& e) {
+        showUnexpectedExceptionBox(e);
+    }
+    // A yield during the loading may have answered from the old tree.
+    anyMappingCacheValid = false;
+}
+
+void MainFrame::restoreProjectMappings(const wxString& path)
+{
+    settings.load(path, inputTree);
+    const wxString missing = settings.getMissingNodes();
+    if (!missing.empty())
+        wxMessageBox(_("The following nodes have not been found in input:\r\n\r\n") + missing,
+                     _("Input structure changed"), wxOK | wxICON_EXCLAMATION, this);
+    // Without a database tree (its loading failed and was reported) every
+    // mapping would look vanished; they stay as the project has them.
+    if (!databaseTree->GetRootItem().IsOk())
+        return;
+    const wxString dropped = dropMissingMappings(inputTree->GetRootItem(), wxTreeItemId());
+    if (!dropped.empty())
+        wxMessageBox(_("The following table columns were matched to the input, but have been removed from "
+                       "the database:\n\n") + dropped,
+                     _("Mismatched columns"), wxOK | wxICON_EXCLAMATION, this);
+}
+
+bool MainFrame::saveProjectTo(const wxString& path)
+{
+    if (settings.save(path, inputTree))
+        return true;
+    // The project stays modified, so Save stays enabled.
+    wxMessageBox(_("Cannot save project file.") + "\n\n" + settings.getLastError(), _("Error"),
+                 wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+void MainFrame::OnNewProject(wxCommandEvent&)
+{
+    startProject(false);
+}
+
+void MainFrame::OnLoadProject(wxCommandEvent&)
+{
+    startProject(true);
+}
+
+void MainFrame::OnSaveProject(wxCommandEvent& event)
+{
+    if (projectPath.empty()) {
+        OnSaveProjectAs(event);
+        return;
+    }
+    saveProjectTo(projectPath);
+}
+
+void MainFrame::OnSaveProjectAs(wxCommandEvent&)
+{
+    wxFileName current(projectPath);
+    const wxString chosen = wxFileSelector(_("Select project file"), current.GetPath(wxPATH_GET_VOLUME),
+                                           current.GetFullName(), "*.dip",
+                                           _("Data Import Project (*.dip)|*.dip|All files (*.*)|*.*"),
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (chosen.empty())
+        return;
+    const wxString path = withProjectExtension(chosen);
+    // The dialog asked about the name as typed, not about the one with the
+    // extension added.
+    if (path != chosen && wxFileExists(path) &&
+        wxMessageBox(wxString::Format(_("%s already exists.\nDo you want to replace it?"), path), _("Save as"),
+                     wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    const wxString previous = projectPath;
+    setProjectPath(path);
+    // The title never names a file that was not written.
+    if (!saveProjectTo(path))
+        setProjectPath(previous);
+}

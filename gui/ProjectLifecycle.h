@@ -1,0 +1,16 @@
+#pragma once
+// The decisions of a project's life in the main window, apart from it.
+#include <wx/string.h>
+
+// "orders.dip - Quorvane", or the application's title without a project file.
+wxString projectTitle(const wxString& projectPath);
+// The project path the window keeps after the wizard: the automatic copy
+// "last.dip" never becomes the project's own file.
+wxString projectPathAfterWizard(const wxString& wizardPath, const wxString& lastProjectPath);
+// A name chosen for "Save as" without an extension gets ".dip".
+wxString withProjectExtension(const wxString& path);
+
+enum class InputLoader { xml, delimited, fixedWidth };
+// Which loader reads the input file, from the "formatXML" and "formatCSV"
+// flags.
+InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag);

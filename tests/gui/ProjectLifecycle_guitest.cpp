@@ -1,0 +1,294 @@
+// Starting, applying and saving projects for real: the wizard answered in
+// place, an embedded database, small input files in a temporary home.
+#include "gui/MainFrame.h"
+
+#include "GuiTestHelpers.h"
+#include "core/NodeData.h"
+#include "core/TempHome.h"
+#include "wizard/FileTextControl.h"
+#include "wizard/MainWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Answers the wizard: `answer` fills its controls and runs its checks as
+// Next would, and returns the button that ends it.
+class AnswerWizard : public wxExpectModalBase<MainWizard, AnswerWizard>
+{
+public:
+    explicit AnswerWizard(std::function<int(MainWizard&)> answer) : answer(std::move(answer)) {}
+
+protected:
+    int OnInvoked(MainWizard* w) const override { return answer(*w); }
+
+private:
+    std::function<int(MainWizard&)> answer;
+};
+
+// Every message box, in order, answered with OK.
+class AllBoxes : public wxExpectModalBase<wxMessageDialog, AllBoxes>
+{
+public:
+    explicit AllBoxes(std::vector<ShownBox>* out) : out(out) { m_isOptional = true; }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        ShownBox b;
+        b.count = 1;
+        b.message = dlg->GetMessage();
+        b.caption = dlg->GetCaption();
+        b.style = dlg->GetMessageDialogStyle();
+        out->push_back(b);
+        return wxID_OK;
+    }
+
+private:
+    std::vector<ShownBox>* out;
+};
+
+class ProjectLifecycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        t.exec("create table CUSTOMERS (ID integer not null primary key, NAME varchar(20), CITY varchar(20))");
+        input = home.home() + "/customers.csv";
+        writeInput("ID;NAME;CITY\n1;Ann;Rome\n2;Bob;Oslo\n");
+        frame = new MainFrame();
+    }
+    void TearDown() override
+    {
+        frame->Destroy(); // with its wizard
+        wxTheApp->ProcessIdle();
+        releaseDatabaseSession();
+    }
+    void writeInput(const std::string& text)
+    {
+        wxFile f(input, wxFile::write);
+        f.Write(text.data(), text.size());
+    }
+    // The database page and the input file as a user fills them.
+    bool fillAndTest(MainWizard& w)
+    {
+        w.serverText->ChangeValue(stdToWx(t.server()));
+        w.databasePathText->ChangeValue(stdToWx(t.path()));
+        w.userText->ChangeValue(stdToWx(t.user()));
+        w.passwordText->ChangeValue(stdToWx(t.password()));
+        return w.testConnection();
+    }
+    int newProject(MainWizard& w)
+    {
+        w.createNewRadio->SetValue(true);
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_TRUE(fillAndTest(w));
+        w.formatCsvRadio->SetValue(true);
+        w.delimSemicolonRadio->SetValue(true);
+        w.firstLineColNamesCheck->SetValue(true);
+        w.inputFileText->ChangeValue(input);
+        return wxID_OK;
+    }
+    void start(const std::function<int(MainWizard&)>& answer)
+    {
+        boxes.clear();
+        // Each expectation answers one box.
+        wxTEST_DIALOG(frame->startProject(false), AnswerWizard(answer), AllBoxes(&boxes), AllBoxes(&boxes),
+                      AllBoxes(&boxes), AllBoxes(&boxes));
+    }
+    NodeData* node(const wxString& name, wxTreeItemId from = wxTreeItemId())
+    {
+        wxTreeCtrl* tree = frame->inputTree;
+        if (!from.IsOk())
+            from = tree->GetRootItem();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(from, cookie); c.IsOk(); c = tree->GetNextChild(from, cookie)) {
+            NodeData* d = dynamic_cast<NodeData*>(tree->GetItemData(c));
+            if (d && d->name == name)
+                return d;
+            if (NodeData* below = node(name, c))
+                return below;
+        }
+        return nullptr;
+    }
+
+    TempHome home;
+    TempDatabase t;
+    wxString input;
+    MainFrame* frame = nullptr;
+    std::vector<ShownBox> boxes;
+};
+
+TEST_F(ProjectLifecycleTest, CancelledAtStartUpLeavesAnEmptyWindowAndNoCopy)
+{
+    start([](MainWizard&) { return wxID_CANCEL; });
+    EXPECT_NE(frame->wizard, nullptr);
+    EXPECT_FALSE(wxFileExists(ProjectSettings::getLastProjectPath())) << "nothing to keep at start-up";
+    EXPECT_EQ(frame->GetTitle(), "Quorvane");
+    EXPECT_FALSE(frame->inputTree->GetRootItem().IsOk());
+    EXPECT_FALSE(frame->databaseTree->GetRootItem().IsOk());
+    EXPECT_TRUE(frame->settings.begin() == frame->settings.end());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ProjectLifecycleTest, NewProjectIsAppliedAndSaved)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    ASSERT_TRUE(boxes.empty()) << boxes[0].message;
+    EXPECT_EQ(frame->GetTitle(), "Quorvane");
+    EXPECT_TRUE(frame->findDatabaseTableItem("CUSTOMERS", true).IsOk()) << "the tested connection is current";
+    NodeData* table = node("customers");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->dbName, "CUSTOMERS") << "mapped automatically (case-insensitive)";
+    ASSERT_NE(node("CITY"), nullptr);
+    EXPECT_EQ(node("CITY")->dbName, "CITY");
+    const wxTreeItemId selected = frame->inputTree->GetSelection();
+    ASSERT_TRUE(selected.IsOk());
+    EXPECT_EQ(frame->inputTree->GetItemData(selected), table) << "the single table is selected";
+    EXPECT_TRUE(frame->inputTree->IsExpanded(selected)) << "and expanded";
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), input);
+    EXPECT_TRUE(wxFileExists(ProjectSettings::getLastProjectPath()));
+    EXPECT_FALSE(frame->anyMappingCacheValid) << "cleared at the end of applying";
+    EXPECT_TRUE(frame->isCommandEnabled(idSaveProject));
+
+    // A save that fails is reported and the project stays modified.
+    wxFile(home.home() + "/a-file", wxFile::write).Write("x");
+    frame->setProjectPath(home.home() + "/a-file/p.dip"); // its folder cannot exist
+    wxCommandEvent ev;
+    wxTEST_DIALOG(frame->OnSaveProject(ev), AllBoxes(&boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].message.StartsWith("Cannot save project file."));
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(frame->settings.isModified());
+    EXPECT_TRUE(frame->isCommandEnabled(idSaveProject));
+
+    const wxString saved = home.home() + "/p.dip";
+    frame->setProjectPath(saved);
+    EXPECT_EQ(frame->GetTitle(), "p.dip - Quorvane");
+    frame->OnSaveProject(ev);
+    EXPECT_TRUE(wxFileExists(saved));
+    EXPECT_FALSE(frame->settings.isModified());
+    EXPECT_FALSE(frame->isCommandEnabled(idSaveProject));
+}
+
+TEST_F(ProjectLifecycleTest, LoadedProjectReportsLostInputThenLostColumns)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(frame->saveProjectTo(project));
+
+    writeInput("ID;NAME\n1;Ann\n");  // CITY is gone from the input
+    t.exec("alter table CUSTOMERS drop NAME"); // NAME from the database
+    start([&](MainWizard& w) {
+        w.loadRadio->SetValue(true);
+        w.projectFileText->ChangeValue(project);
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_FALSE(w.linkCheck->GetValue()) << "a loaded project keeps its own mappings";
+        EXPECT_TRUE(fillAndTest(w));
+        return wxID_OK;
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Input structure changed");
+    EXPECT_EQ(boxes[0].message, "The following nodes have not been found in input:\r\n\r\nCITY\r\n");
+    EXPECT_EQ(boxes[1].caption, "Mismatched columns");
+    EXPECT_TRUE(boxes[1].message.StartsWith(
+        "The following table columns were matched to the input, but have been removed from the database:\n\n"));
+    EXPECT_TRUE(boxes[1].message.Contains("NAME"));
+    EXPECT_EQ(frame->GetTitle(), "p.dip - Quorvane");
+    EXPECT_EQ(frame->projectPath, project);
+    ASSERT_NE(node("NAME"), nullptr);
+    EXPECT_TRUE(node("NAME")->dbName.empty()) << "the vanished column's mapping is cleared";
+    EXPECT_EQ(node("ID")->dbName, "ID") << "the others are restored";
+}
+
+TEST_F(ProjectLifecycleTest, ReuseRestoresMappingsWithoutNamingTheCopy)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    // Unmapped by hand, so only a restore can bring NAME's mapping back.
+    ASSERT_NE(node("ID"), nullptr);
+    frame->settings.save(ProjectSettings::getLastProjectPath(), frame->inputTree);
+    start([&](MainWizard& w) {
+        EXPECT_TRUE(w.reuseRadio->GetValue()) << "preselected with a copy present";
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_FALSE(w.linkCheck->GetValue());
+        EXPECT_TRUE(fillAndTest(w));
+        return wxID_OK;
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(frame->GetTitle(), "Quorvane");
+    EXPECT_TRUE(frame->projectPath.empty());
+    ASSERT_NE(node("NAME"), nullptr);
+    EXPECT_EQ(node("NAME")->dbName, "NAME");
+}
+
+TEST_F(ProjectLifecycleTest, ADatabaseTreeThatFailedToLoadNeverClearsMappings)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(frame->saveProjectTo(project));
+    frame->databaseTree->DeleteAllItems(); // as after a reported metadata failure
+    wxTEST_DIALOG(frame->restoreProjectMappings(project), AllBoxes(&boxes));
+    EXPECT_TRUE(boxes.empty()) << "no \"Mismatched columns\" box";
+    EXPECT_EQ(node("NAME")->dbName, "NAME");
+    EXPECT_EQ(node("customers")->dbName, "CUSTOMERS");
+}
+
+TEST_F(ProjectLifecycleTest, UnreadableInputLeavesNoTreeAndNoName)
+{
+    start([&](MainWizard& w) {
+        newProject(w);
+        w.inputFileText->ChangeValue(home.home() + "/missing.csv");
+        return wxID_OK;
+    });
+    // A file that cannot be opened is reported through the toolkit's log.
+    wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
+    ASSERT_FALSE(boxes.empty()) << "the file is reported";
+    EXPECT_TRUE(boxes.back().message.Contains("missing.csv"));
+    EXPECT_FALSE(frame->inputTree->GetRootItem().IsOk());
+    EXPECT_TRUE(frame->projectPath.empty());
+    EXPECT_TRUE(frame->findDatabaseTableItem("CUSTOMERS", true).IsOk()) << "the database tree stays";
+    EXPECT_FALSE(wxFileExists(ProjectSettings::getLastProjectPath()));
+}
+
+TEST_F(ProjectLifecycleTest, ProjectCommandsAreInPlace)
+{
+    for (int id : {idNewProject, idLoadProject, idSaveProject, idSaveProjectAs})
+        EXPECT_TRUE(MainFrame::isCommandAvailable(id)) << id;
+    EXPECT_TRUE(frame->isCommandEnabled(idNewProject));
+    EXPECT_FALSE(frame->isCommandEnabled(idSaveProject)) << "nothing modified yet";
+
+    wxCommandEvent newCommand(wxEVT_MENU, idNewProject);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(newCommand), AnswerWizard([](MainWizard&) { return wxID_CANCEL; }));
+    MainWizard* first = frame->wizard;
+    ASSERT_NE(first, nullptr);
+
+    start([this](MainWizard& w) { return newProject(w); });
+    EXPECT_NE(frame->wizard, first) << "a fresh wizard per project";
+    wxRemoveFile(ProjectSettings::getLastProjectPath());
+    // Load: cancelled in the file dialog. The open project is kept as the
+    // previous run all the same.
+    wxCommandEvent loadCommand(wxEVT_MENU, idLoadProject);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(loadCommand), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    EXPECT_TRUE(wxFileExists(ProjectSettings::getLastProjectPath()));
+    EXPECT_NE(node("customers"), nullptr) << "the window still shows the project";
+
+    // Save on a project never saved asks for a name; cancelled, nothing.
+    wxCommandEvent saveCommand(wxEVT_MENU, idSaveProject);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(saveCommand), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    EXPECT_TRUE(frame->projectPath.empty());
+    EXPECT_TRUE(frame->settings.isModified());
+}
+
+} // namespace

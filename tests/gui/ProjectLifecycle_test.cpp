@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "gui/ProjectLifecycle.h"
+
+namespace {
+
+TEST(ProjectLifecycle, TitlesAndPaths)
+{
+    struct Row { const char* path; const char* title; const char* why; };
+    const Row rows[] = {
+        {"", "Quorvane", "no project file"},
+        {"/home/u/work/orders.dip", "orders.dip - Quorvane", "the file's name with its extension"},
+        {"/tmp/a b/x.y.dip", "x.y.dip - Quorvane", "any folder, dots in the name"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(projectTitle(r.path), r.title) << r.why;
+
+    const wxString last = "/home/u/.quorvane/last.dip";
+    EXPECT_EQ(projectPathAfterWizard(last, last), "") << "the automatic copy is never the project's file";
+    EXPECT_EQ(projectPathAfterWizard("/p/orders.dip", last), "/p/orders.dip");
+    EXPECT_EQ(projectPathAfterWizard("", last), "") << "a new project";
+    EXPECT_EQ(projectPathAfterWizard("/home/u/.quorvane/Last.dip", last), "/home/u/.quorvane/Last.dip")
+        << "compared exactly";
+}
+
+TEST(ProjectLifecycle, SaveAsAddsTheExtensionOnlyWhenMissing)
+{
+    struct Row { const char* chosen; const char* saved; const char* why; };
+    const Row rows[] = {
+        {"/p/orders", "/p/orders.dip", "typed without extension"},
+        {"/p/orders.dip", "/p/orders.dip", "already a project file"},
+        {"/p/orders.xml", "/p/orders.xml", "an extension of the user's choice stays"},
+        {"/p.d/orders", "/p.d/orders.dip", "a dot in the folder is no extension"},
+        {"", "", "cancelled"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(withProjectExtension(r.chosen), r.saved) << r.why;
+}
+
+TEST(ProjectLifecycle, InputLoaderFromTheFormatFlags)
+{
+    EXPECT_EQ(inputLoaderFor(true, false), InputLoader::xml);
+    EXPECT_EQ(inputLoaderFor(true, true), InputLoader::xml) << "XML is asked first";
+    EXPECT_EQ(inputLoaderFor(false, true), InputLoader::delimited);
+    EXPECT_EQ(inputLoaderFor(false, false), InputLoader::fixedWidth);
+}
+
+} // namespace

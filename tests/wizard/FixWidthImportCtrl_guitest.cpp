@@ -1,0 +1,176 @@
+// The column ruler as a real control: mouse capture, painting during a
+// drag, scroll bars and its change event.
+#include "wizard/FixWidthImportCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+
+namespace {
+
+class RulerControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "ruler", wxDefaultPosition, wxSize(600, 400));
+        ruler = new wxFixWidthImportCtrl(frame, wxID_ANY);
+        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(ruler, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        ruler->Bind(wxEVT_FIXWIDTH_CHANGED, [this](wxCommandEvent& e) {
+            ++changes;
+            EXPECT_EQ(e.GetEventObject(), ruler);
+        });
+        ruler->setText(text());
+        ruler->setMarkers({5, 10, 20});
+        settle();
+        changes = 0;
+    }
+    void TearDown() override
+    {
+        if (ruler->HasCapture())
+            ruler->ReleaseMouse();
+        frame->Destroy();
+    }
+    static wxString text()
+    {
+        wxString t;
+        for (int i = 0; i < 40; ++i)
+            t << wxString('x', 200) << "\n";
+        return t;
+    }
+    // Posted events and paints are delivered.
+    void settle()
+    {
+        wxTheApp->ProcessPendingEvents();
+        ruler->Update();
+    }
+    int xOf(int column) const
+    {
+        const RulerModel& m = ruler->getModel();
+        return m.textLeft() + m.getMargin() + (column - m.getFirstColumn()) * m.getCharWidth();
+    }
+    void mouse(wxEventType type, int x, int y, bool leftDown)
+    {
+        wxMouseEvent e(type);
+        e.SetPosition(wxPoint(x, y));
+        e.SetLeftDown(leftDown);
+        e.SetEventObject(ruler);
+        ruler->GetEventHandler()->ProcessEvent(e);
+    }
+
+    wxFrame* frame = nullptr;
+    wxFixWidthImportCtrl* ruler = nullptr;
+    int changes = 0;
+    static constexpr int bandY = 10;
+};
+
+TEST_F(RulerControlTest, CreatedAsTheWizardNeedsIt)
+{
+    EXPECT_EQ(ruler->GetName(), "wxFixWidthImportCtrl");
+    EXPECT_EQ(ruler->hScrollBar->GetName(), "scrollBar");
+    EXPECT_EQ(ruler->vScrollBar->GetName(), "scrollBar");
+    EXPECT_EQ(ruler->hScrollBar->GetId(), 2);
+    EXPECT_EQ(ruler->vScrollBar->GetId(), 1);
+    wxObject* byName = wxCreateDynamicObject("wxFixWidthImportCtrl");
+    ASSERT_NE(byName, nullptr) << "creatable by class name";
+    EXPECT_TRUE(byName->IsKindOf(wxCLASSINFO(wxControl)));
+    delete byName;
+    const wxSize best = ruler->GetBestSize();
+    EXPECT_GT(best.GetWidth(), 100);
+    EXPECT_GT(best.GetHeight(), RulerModel::bandHeight);
+    EXPECT_EQ(ruler->vScrollBar->GetRange(), 40);
+    EXPECT_EQ(ruler->hScrollBar->GetRange(), 201);
+}
+
+TEST_F(RulerControlTest, DragHoldsTheMouseOnlyUntilReleaseAndSurvivesARepaint)
+{
+    mouse(wxEVT_LEFT_DOWN, xOf(5), bandY, true);
+    EXPECT_TRUE(ruler->HasCapture());
+    EXPECT_TRUE(ruler->getModel().isDraggingMarker());
+    mouse(wxEVT_MOTION, xOf(8), bandY, true);
+    ruler->Refresh();
+    ruler->Update(); // a paint in the middle of the drag
+    EXPECT_TRUE(ruler->getModel().isDraggingMarker()) << "painting draws the drag, it does not end it";
+    EXPECT_EQ(ruler->getModel().dragMarkerX(), xOf(8));
+    mouse(wxEVT_LEFT_UP, xOf(8), bandY, false);
+    EXPECT_FALSE(ruler->HasCapture()) << "the mouse is never kept";
+    EXPECT_EQ(ruler->getMarkers(), (std::vector<int>{8, 10, 20}));
+    settle();
+    EXPECT_EQ(changes, 1);
+
+    mouse(wxEVT_LEFT_DOWN, xOf(8), bandY, true);
+    mouse(wxEVT_LEFT_UP, xOf(8), bandY, false);
+    settle();
+    EXPECT_EQ(changes, 1) << "dropped where it was: no change event";
+    EXPECT_FALSE(ruler->HasCapture());
+}
+
+TEST_F(RulerControlTest, LostCaptureAbandonsTheDrag)
+{
+    mouse(wxEVT_LEFT_DOWN, xOf(10), bandY, true);
+    mouse(wxEVT_MOTION, xOf(30), bandY, true);
+    ASSERT_TRUE(ruler->HasCapture());
+    ruler->ReleaseMouse(); // as the toolkit does before it reports the loss
+    wxMouseCaptureLostEvent lost(ruler->GetId());
+    lost.SetEventObject(ruler);
+    ruler->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(ruler->getModel().isDragging());
+    EXPECT_EQ(ruler->getMarkers(), (std::vector<int>{5, 10, 20})) << "as before the drag";
+    mouse(wxEVT_LEFT_UP, xOf(30), bandY, false);
+    settle();
+    EXPECT_EQ(changes, 0) << "a release after the loss changes nothing";
+}
+
+TEST_F(RulerControlTest, ScrollBarsWheelAndCurrentLine)
+{
+    auto scroll = [this](wxEventType type, int id, int pos) {
+        wxScrollEvent e(type, id, pos, id == 2 ? wxHORIZONTAL : wxVERTICAL);
+        e.SetEventObject(id == 2 ? static_cast<wxWindow*>(ruler->hScrollBar) : ruler->vScrollBar);
+        ruler->GetEventHandler()->ProcessEvent(e);
+    };
+    scroll(wxEVT_SCROLL_THUMBTRACK, 2, 10);
+    EXPECT_EQ(ruler->getModel().getFirstColumn(), 10);
+    scroll(wxEVT_SCROLL_THUMBRELEASE, 2, 12);
+    EXPECT_EQ(ruler->getModel().getFirstColumn(), 12);
+    scroll(wxEVT_SCROLL_CHANGED, 2, 3);
+    EXPECT_EQ(ruler->getModel().getFirstColumn(), 12) << "the echo after a thumb release is ignored";
+    scroll(wxEVT_SCROLL_LINEDOWN, 1, 2);
+    EXPECT_EQ(ruler->getModel().getFirstLine(), 2);
+
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    ruler->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(ruler->getModel().getFirstLine(), 1);
+    EXPECT_EQ(ruler->vScrollBar->GetThumbPosition(), 1);
+
+    ruler->setCurrentLine(30);
+    settle();
+    EXPECT_EQ(ruler->getModel().getCurrentLine(), 30);
+    EXPECT_EQ(changes, 1);
+    ruler->setCurrentLine(30);
+    settle();
+    EXPECT_EQ(changes, 1) << "already current";
+}
+
+TEST_F(RulerControlTest, DisabledRulerIsNotEditable)
+{
+    ruler->Enable(false);
+    EXPECT_FALSE(ruler->hScrollBar->IsEnabled());
+    EXPECT_FALSE(ruler->getModel().isEditable());
+    mouse(wxEVT_LEFT_DOWN, xOf(7), bandY, true);
+    mouse(wxEVT_LEFT_UP, xOf(7), bandY, false);
+    EXPECT_EQ(ruler->getMarkers(), (std::vector<int>{5, 10, 20}));
+    EXPECT_FALSE(ruler->HasCapture());
+    ruler->Enable(true);
+    EXPECT_TRUE(ruler->getModel().isEditable());
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Reading and decoding the wizard's input sample.
+#include <gtest/gtest.h>
+
+#include "wizard/InputSample.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class SampleFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qv-sample-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE); }
+    wxString file(const std::string& bytes)
+    {
+        const wxString path = folder + wxString::Format("/f%d", ++count);
+        wxFFile f(path, "wb");
+        f.Write(bytes.data(), bytes.size());
+        return path;
+    }
+    wxString folder;
+    int count = 0;
+};
+
+TEST(InputSample, DecodeTable)
+{
+    const std::string euro = "\xe2\x82\xac"; // three bytes in UTF-8
+    struct Row {
+        std::string bytes;
+        const char* charset;
+        bool fromStart;
+        bool cut;
+        bool ok;
+        wxString text;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"", "UTF-8", true, false, true, "", "nothing read: an empty sample"},
+        {"ab" + euro, "UTF-8", true, false, true, L"ab\u20ac", "whole characters"},
+        {"abcdefgh" + euro.substr(0, 2), "UTF-8", true, true, true, "abcdefgh",
+         "a character cut by the sample limit is dropped"},
+        {"abcdefgh" + euro.substr(0, 1), "UTF-8", true, true, true, "abcdefgh", "also after its first byte"},
+        {"ab" + euro.substr(0, 2), "UTF-8", true, false, false, "",
+         "a file that itself ends inside a character is not UTF-8"},
+        {"caf\xe9 na\xefve, and more", "UTF-8", true, true, false, "", "CP1252 bytes are not UTF-8"},
+        {"abcdefgh\xff", "UTF-8", true, true, false, "", "a byte that starts nothing is no cut character"},
+        {"abcdefgh\xe2\x28", "UTF-8", true, true, false, "", "nor a lead byte before a non-continuation"},
+        {"abcdefgh\xc0\xaf", "UTF-8", true, false, false, "", "an overlong form is refused"},
+        {"ab\xed\xa0\x80" "cd", "UTF-8", true, false, false, "", "an encoded surrogate is refused"},
+        {"caf\xe9 na\xefve", "CP1252", true, false, true, L"caf\u00e9 na\u00efve", "the right code page"},
+        {"\xef\xbb\xbf" "a;b", "UTF-8", true, false, true, "a;b", "a byte-order mark at the file's start is skipped"},
+        {"\xef\xbb\xbf" "a;b", "UTF-8", false, false, true, L"\ufeffa;b", "after an offset it is data"},
+        {"abc", "NO-SUCH-SET", true, false, false, "", "an unknown character set decodes nothing"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        wxString text = "stale";
+        EXPECT_EQ(decodeSample(r.bytes, r.charset, r.fromStart, r.cut, text), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(text, r.text);
+        }
+    }
+}
+
+TEST(InputSample, RecordsAreCutByCharacters)
+{
+    struct Row { wxString text; unsigned length; wxString expected; const char* why; };
+    const Row rows[] = {
+        {"a\nb", 0, "a\nb", "no record length: the file's own lines"},
+        {"abcdef", 3, "abc\r\ndef\r\n", "exact records"},
+        {"abcdefg", 3, "abc\r\ndef\r\ng\r\n", "a short last record"},
+        {"a\r\nbc\nd", 4, "a..b\r\nc.d\r\n", "line breaks inside a record show as dots"},
+        {L"\u00e9\u00e9\u00e9\u00e9", 2, L"\u00e9\u00e9\r\n\u00e9\u00e9\r\n", "characters, not bytes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(cutIntoRecords(r.text, r.length), r.expected);
+    }
+    wxString long250(L'x', 250);
+    const wxString cut = cutIntoRecords(long250, 100);
+    EXPECT_EQ(cut, wxString(L'x', 100) + "\r\n" + wxString(L'x', 100) + "\r\n" + wxString(L'x', 50) + "\r\n");
+}
+
+TEST_F(SampleFiles, ReadsFromOffsetsAndReportsFailures)
+{
+    const wxString small = file("0123456789");
+    struct Row { wxString path; int64_t offset; SampleStatus status; wxString text; const char* why; };
+    const Row rows[] = {
+        {small, 0, SampleStatus::ok, "0123456789", "from the start"},
+        {small, 4, SampleStatus::ok, "456789", "an offset counts bytes"},
+        {small, 10, SampleStatus::ok, "", "an offset at the end: empty"},
+        {small, (int64_t(1) << 32) + 4, SampleStatus::ok, "",
+         "a 64-bit offset far beyond the end stays there instead of wrapping to 4"},
+        {file(""), 0, SampleStatus::ok, "", "an empty file"},
+        {folder + "/missing", 0, SampleStatus::cannotOpen, "", "no such file"},
+        {folder, 0, SampleStatus::cannotOpen, "", "a folder is no input file"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const InputSample s = loadInputSample(r.path, "UTF-8", r.offset, 0);
+        EXPECT_EQ(s.status, r.status);
+        EXPECT_EQ(s.text, r.text);
+    }
+}
+
+TEST_F(SampleFiles, ACharacterAcrossTheSampleLimitIsDropped)
+{
+    // The euro sign's three bytes straddle byte 40000.
+    std::string bytes(inputSampleBytes - 1, 'a');
+    bytes += "\xe2\x82\xac" "tail";
+    const InputSample s = loadInputSample(file(bytes), "UTF-8", 0, 0);
+    ASSERT_EQ(s.status, SampleStatus::ok);
+    EXPECT_EQ(s.text, wxString('a', inputSampleBytes - 1));
+
+    const InputSample bad = loadInputSample(file("ab\xff\xfe" "cdefghij"), "UTF-8", 0, 0);
+    EXPECT_EQ(bad.status, SampleStatus::cannotDecode) << "invalid bytes near the start";
+}
+
+TEST_F(SampleFiles, TheRulerCountsColumnsAsTheReaderCuts)
+{
+    // With a byte-order mark, the first real character is column 0.
+    const wxString path = file("\xef\xbb\xbf" "AAAABBBB\nCCCCDDDD\n");
+    const InputSample s = loadInputSample(path, "UTF-8", 0, 0);
+    EXPECT_EQ(s.text, "AAAABBBB\nCCCCDDDD\n");
+    const InputSample cut = loadInputSample(path, "UTF-8", 0, 4);
+    EXPECT_EQ(cut.text.substr(0, 6), "AAAA\r\n");
+}
+
+} // namespace

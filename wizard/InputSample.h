@@ -1,0 +1,37 @@
+#pragma once
+// The beginning of an input file, decoded with the chosen character set, as
+// the wizard shows it under the ruler and on the delimited page. It is the
+// wizard's test that the file can be opened and decoded.
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+
+// How much of the file a sample reads.
+constexpr size_t inputSampleBytes = 40000;
+
+enum class SampleStatus { ok, cannotOpen, cannotSeek, cannotDecode };
+
+struct InputSample
+{
+    SampleStatus status = SampleStatus::ok;
+    wxString text;
+};
+
+// Decodes sample bytes. In UTF-8 a character that the sample limit cut in
+// two (`cutByLimit`: the read filled the sample) is dropped, not shown
+// broken, and anything else invalid fails. Other character sets give up to
+// seven bytes at the end (none for five bytes or fewer). From the file's
+// start a byte-order mark is skipped, as the readers skip it, so columns
+// count as they cut. False when nothing decodes.
+bool decodeSample(const std::string& bytes, const wxString& charset, bool fromFileStart, bool cutByLimit,
+                  wxString& text);
+
+// Cuts text into records of `length` characters (0: as it came); line
+// breaks inside a record show as ".", each record ends with "\r\n".
+wxString cutIntoRecords(const wxString& text, unsigned length);
+
+// Reads at most inputSampleBytes from a byte offset (64-bit) and decodes
+// them. An offset at or beyond the end gives an empty sample.
+InputSample loadInputSample(const wxString& path, const wxString& charset, int64_t offset,
+                            unsigned recordLength);
