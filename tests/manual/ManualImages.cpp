@@ -20,6 +20,7 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -192,14 +193,26 @@ protected:
         close(frame);
     }
 
-    void shootFormatPage(WizardPageId id, const char* name, const std::function<void(MainWizard&)>& choose)
+    // Runs a command of the main window and takes the modal dialog it opens.
+    static void shootModal(MainFrame* frame, int commandId, const char* name, int width, int height)
     {
-        MainWizard probe(nullptr);
-        const bool hasControls = !probe.getPage(id)->GetChildren().empty();
-        shootWizardPage(hasControls ? id : WizardPageId::inputFile, name, [&](MainWizard& w) {
-            choose(w);
-            w.inputFileText->SetValue("/home/ann/customers.csv");
+        bool taken = false;
+        frame->CallAfter([&taken, name, width, height] {
+            wxDialog* dialog = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
+                    dialog = d;
+            if (!dialog)
+                return;
+            dialog->SetSize(shotSize(width, height));
+            dialog->Layout();
+            shootWindow(dialog, name, width, height);
+            taken = true;
+            dialog->EndModal(wxID_CANCEL);
         });
+        frame->ProcessCommand(commandId);
+        EXPECT_TRUE(taken) << name << ": the command opened no dialog";
+        close(frame);
     }
 
     TempDatabase t;
@@ -289,26 +302,37 @@ TEST_F(Pictures, DataComparer)
     close(dialog);
 }
 
-// A format page still without controls is taken as the input-file page with
-// that format chosen, the nearest window there is.
 TEST_F(Pictures, WizardDelimitedPage)
 {
-    shootFormatPage(WizardPageId::delimited, "csv_settings_small.png",
-                    [](MainWizard& w) { w.formatCsvRadio->SetValue(true); });
+    shootWizardPage(WizardPageId::delimited, "csv_settings_small.png", [](MainWizard& w) {
+        w.formatCsvRadio->SetValue(true);
+        w.inputFileText->SetValue(sampleFile("customers.csv"));
+        w.fileCharsetCombo->SetValue("UTF-8");
+        MainWizard::setControlValue(&w, "delimsemicolon", "1");
+        MainWizard::setControlValue(&w, "firstlinecolnames", "1");
+        w.loadInputSample(false, 0, 0);
+    });
 }
 
 TEST_F(Pictures, WizardFixedWidthPage)
 {
-    shootFormatPage(WizardPageId::fixedWidth, "flat_file_settings_small.png",
-                    [](MainWizard& w) { w.formatFlatFileRadio->SetValue(true); });
+    shootWizardPage(WizardPageId::fixedWidth, "flat_file_settings_small.png", [](MainWizard& w) {
+        w.formatFlatFileRadio->SetValue(true);
+        w.inputFileText->SetValue(sampleFile("customers.txt"));
+        w.fileCharsetCombo->SetValue("UTF-8");
+        w.loadInputSample(false, 0, 0);
+        w.ruler->setMarkers({4, 20, 32});
+    });
 }
 
-// Windows that have no picture of their own yet are shown by the part of the
-// main window that holds what they edit.
 TEST_F(Pictures, PropertiesGrid)
 {
     MainFrame* frame = openProject();
-    selectInput(frame, {"shop", "customers", "balance"});
+    selectInput(frame, {"shop", "customers", "city"});
+    auto* node = dynamic_cast<NodeData*>(frame->inputTree->GetItemData(frame->inputTree->GetSelection()));
+    ASSERT_NE(node, nullptr);
+    node->includeWhenComparing = false;
+    frame->fillPropertiesGrid();
     shootPart(frame, frame->propertiesGrid, "compare_off_small.png", 344, 195);
 }
 
@@ -316,42 +340,37 @@ TEST_F(Pictures, DataSample)
 {
     MainFrame* frame = openProject();
     selectInput(frame, {"shop", "customers"});
-    shootPart(frame, frame->inputTree, "data_sample_small.png", 400, 313);
+    frame->ProcessCommand(idShowDataSample);
+    wxWindow* sample = nullptr;
+    for (wxWindow* w : frame->GetChildren())
+        if (w->GetName() == "dialog" && w->IsShown())
+            sample = w;
+    ASSERT_NE(sample, nullptr);
+    sample->SetSize(shotSize(400, 313));
+    shootWindow(sample, "data_sample_small.png", 400, 313);
+    close(sample);
+    close(frame);
 }
 
 TEST_F(Pictures, MasterColumns)
 {
     MainFrame* frame = openProject();
     selectInput(frame, {"shop", "customers", "orders"});
-    shootPart(frame, frame->inputTree, "master_link_small.png", 340, 267);
+    shootModal(frame, idMapMasterColumns, "master_link_small.png", 340, 267);
 }
 
 TEST_F(Pictures, VirtualColumn)
 {
     MainFrame* frame = openProject();
-    selectInput(frame, {"shop", "customers", "orders", "order_lines"});
-    shootPart(frame, frame->inputTree, "virtual_column_small.png", 350, 306);
+    selectInput(frame, {"shop", "customers"});
+    shootModal(frame, idAddVirtualColumn, "virtual_column_small.png", 350, 306);
 }
 
-// The import's own dialog: the prompt for a record that cannot be imported.
 TEST_F(Pictures, DataImport)
 {
-    std::vector<std::unique_ptr<NodeData>> nodes;
-    RecordValues values;
-    const wchar_t* record[][2] = {{L"ID", L"7"}, {L"NAME", L"Gil Moreau"}, {L"CITY", L"Nantes"},
-                                  {L"BALANCE", L"12,5O"}};
-    for (const auto& field : record) {
-        nodes.push_back(std::make_unique<NodeData>(wxString(field[0]).Lower(), false, true,
-                                                   "%Y-%m-%d   ", "%H:%M:%S   ", "%Y-%m-%d %H:%M:%S", "."));
-        nodes.back()->dbName = field[0];
-        values.setValue(nodes.back().get(), field[1]);
-    }
-    RecordDialog* dialog = new RecordDialog(
-        &values, "Cannot convert value \"12,5O\" of column BALANCE to a number.", false, true);
-    dialog->SetSize(shotSize(350, 322));
-    dialog->Show();
-    shootWindow(dialog, "data_import_small.png", 350, 322);
-    close(dialog);
+    MainFrame* frame = openProject();
+    shootModal(frame, idRunImport, "data_import_small.png", 350, 322);
 }
+
 
 }
