@@ -34,6 +34,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(idAddVirtualColumn, MainFrame::OnAddVirtualColumn)
     EVT_MENU(idMapMasterColumns, MainFrame::OnMapMasterColumns)
     EVT_MENU(idShowDataSample, MainFrame::OnShowDataSample)
+    EVT_MENU(idManual, MainFrame::OnManual)
+    EVT_MENU(idAbout, MainFrame::OnAbout)
     EVT_TREE_SEL_CHANGED(idInputTree, MainFrame::OnInputTreeSelChanged)
     EVT_UPDATE_UI(idNewProject, MainFrame::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(idLoadProject, MainFrame::OnUpdateAlwaysEnabled)
@@ -380,6 +382,9 @@ bool MainFrame::isCommandAvailable(int commandId)
     case idAddVirtualColumn:
     case idMapMasterColumns:
     case idShowDataSample:
+        return true;
+    case idManual:
+    case idAbout:
         return true;
     default:
         return false;

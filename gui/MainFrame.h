@@ -261,6 +261,10 @@ public:
     void OnSaveProject(wxCommandEvent& event);
     void OnSaveProjectAs(wxCommandEvent& event);
 
+    // Help menu (gui/HelpCommands.cpp).
+    void OnManual(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
     void OnInputTreeContextMenu(wxContextMenuEvent& event);
     void OnDatabaseTreeContextMenu(wxContextMenuEvent& event);
     void OnExit(wxCommandEvent& event);
