@@ -14,6 +14,7 @@
 #include "gui/MainFrame.h"
 #include "support/TempDatabase.h"
 #include "wizard/FileTextControl.h"
+#include "wizard/FixWidthImportCtrl.h"
 #include "wizard/MainWizard.h"
 
 #include <gtest/gtest.h>
