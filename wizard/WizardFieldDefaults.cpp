@@ -66,6 +66,7 @@ wxWizardPageSimple* MainWizard::createFieldDefaultsPage()
     page->SetSizer(sizer);
 
     caseCheck->Bind(wxEVT_UPDATE_UI, &MainWizard::OnUpdateCaseInsensitive, this);
+    page->Bind(wxEVT_WIZARD_PAGE_CHANGING, &MainWizard::OnPageChanging, this);
     return page;
 }
 

@@ -271,4 +271,31 @@ TEST_F(WizardTest, EmptyOtherDelimiterIsRefused)
     EXPECT_TRUE(change(P::delimited, false)) << "going back is never checked";
 }
 
+TEST_F(WizardTest, UnusableDateAndTimeFormatsAreRefused)
+{
+    MainWizard& w = make();
+    const struct
+    {
+        const char* why;
+        wxTextCtrl* field;
+        const char* format;
+    } rows[] = {
+        {"a lone % would make the toolkit assert", w.dateText, "%d.%m.%"},
+        {"a width on %l would make the toolkit assert", w.timeText, "%H:%M:%S.%5l"},
+        {"a lone % after a width", w.timestampText, "%Y%m%d%H%M%5"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        const wxString good = r.field->GetValue();
+        r.field->ChangeValue(r.format);
+        ShownBox box;
+        wxTEST_DIALOG(EXPECT_FALSE(change(P::fieldDefaults)), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 1);
+        EXPECT_TRUE(box.message.Contains(r.format)) << "the box names the format";
+        EXPECT_TRUE(change(P::fieldDefaults, false)) << "going back is never checked";
+        r.field->ChangeValue(good);
+    }
+    EXPECT_TRUE(change(P::fieldDefaults)) << "the default formats pass";
+}
+
 } // namespace
