@@ -30,6 +30,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -334,7 +335,26 @@ TEST_F(Pictures, PropertiesGrid)
     ASSERT_NE(node, nullptr);
     node->includeWhenComparing = false;
     frame->fillPropertiesGrid();
-    shootPart(frame, frame->propertiesGrid, "compare_off_small.png", 344, 195);
+    // The picture is cut from the top of the area: start it a few rows above
+    // the row it is about.
+    wxGrid* grid = frame->propertiesGrid;
+    int first = 0;
+    for (int row = 0; row < grid->GetNumberRows(); ++row) {
+        if (grid->GetRowLabelValue(row) == "Include when comparing")
+            first = std::max(0, row - 4);
+    }
+    frame->SetSize(wxSize(900, 1000));
+    frame->Raise();
+    settle();
+    wxRect area = grid->GetScreenRect();
+    if (wxGetEnv("QV_MANUAL_DEBUG", nullptr))
+        printf("grid %d,%d %dx%d first %d at %d\n", area.x, area.y, area.width, area.height, first,
+               grid->CellToRect(first, 0).y);
+    const int skip = grid->GetColLabelSize() + grid->CellToRect(first, 0).y;
+    area.y += skip;
+    area.height -= skip;
+    savePicture(area, "compare_off_small.png", 344, 195);
+    close(frame);
 }
 
 TEST_F(Pictures, DataSample)
