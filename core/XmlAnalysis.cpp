@@ -70,6 +70,15 @@ size_t MonitoredStream::OnSysRead(void* buffer, size_t size)
     return n;
 }
 
+wxString xmlElementText(const wxXmlNode* element)
+{
+    wxString text;
+    for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            text += child->GetContent();
+    return text;
+}
+
 void clearXmlDocument(wxXmlDocument& document)
 {
     std::vector<wxXmlNode*> pending;
@@ -180,7 +189,7 @@ XmlStructureAnalyser::Result XmlStructureAnalyser::analyseElements(wxXmlNode* fi
         if (counter % 100 == 0 && !progress.update(counter))
             return Result::Cancelled;
 
-        const wxString text = element->GetNodeContent();
+        const wxString text = xmlElementText(element);
         Entry* entry = child(frame.parent, element->GetName(), false);
         entry->node->addSample(text);
         if (entry->lastOccurrence == frame.occurrence) {

@@ -75,7 +75,7 @@ public:
         if (auto* box = dynamic_cast<AdvancedMessageDialog*>(dlg)) {
             wxString texts;
             collectTexts(box, texts);
-            seen->push_back("[box] " + texts);
+            seen->push_back("[box] " + visible(texts));
             return wxOK;
         }
         if (auto* options = dynamic_cast<ImportOptionsDialog*>(dlg)) {
@@ -244,9 +244,10 @@ protected:
             answers.assign(c.answers.begin(), c.answers.end());
             wxTEST_DIALOG(runCommand(), AnyBox(&runSeen), AnyBox(&runSeen), AnyBox(&runSeen),
                           AnyBox(&runSeen));
-            std::vector<wxString> expected{"[options]"};
-            for (const wxString& b : expand(c.runBoxes, file))
-                expected.push_back(b);
+            // The options dialog comes first, after the warning of short columns.
+            std::vector<wxString> expected = expand(c.runBoxes, file);
+            const bool shortColumns = !expected.empty() && expected[0].StartsWith("[box] Possible truncated data");
+            expected.insert(expected.begin() + (shortColumns ? 1 : 0), "[options]");
             EXPECT_EQ(joined(runSeen), joined(expected)) << "boxes of the run";
             EXPECT_EQ(joined(seenPrompts), joined(expand(c.prompts, file))) << "record prompts";
             EXPECT_FALSE(runTransactionOpen()) << "the run's transaction is ended";
@@ -357,6 +358,15 @@ TEST_F(HostileInputTest, DelimitedFiles)
          {"Import complete: All 3 records imported.\nDo you wish to commit?"},
          "1=Smith, \"Bob\":10;2=line\nbreak:20;3=ab\"c:30",
          "doubled qualifiers, a line break inside a qualified field, a stray qualifier"},
+        {"long-value.csv", Format::delimited, {}, peopleMapping, {}, {},
+         {"RECORD_FAIL: Record cannot be imported\n\nStatement::Execute: the statement failed\nEngine Message :\n"
+          "arithmetic exception, numeric overflow, or string truncation\nstring right truncation\n"
+          "expected length 40, actual 50 [ID=1 NAME=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx QTY=10]"},
+         {"[box] Possible truncated data | The following database columns are shorter than data found in input "
+          "file:<CR> PEOPLE.NAME<CR> <CR> Firebird will either report an error or automatically truncate input to "
+          "column size.",
+          "Partial import: 1 of 2 records imported.\nDo you wish to commit?"},
+         "2=Bob:20", "a value longer than its column: warned before the run, refused by the database, never cut"},
         {"duplicate-headings.csv", Format::delimited, {},
          {{"", "PEOPLE", false}, {"id", "ID", true}, {"name #2", "NAME", false}},
          {}, {}, {}, {"Import complete: All 1 records imported.\nDo you wish to commit?"}, "1=Other:<null>",
@@ -384,6 +394,24 @@ TEST_F(HostileInputTest, ValuesTheColumnsCannotTake)
     };
     for (const HostileCase& c : dates)
         runCase(c, hostileFile(c.file), eventsTable, eventsRows, {});
+
+    const char* const timesTable = "recreate table TIMES (ID integer not null primary key, AT_ time, STAMP timestamp)";
+    const char* const timesRows = "select coalesce(cast(list(ID || '=' || coalesce(AT_, '<null>') || '/' || "
+                                  "coalesce(STAMP, '<null>'), ';') as varchar(2000)), '<none>') "
+                                  "from (select * from TIMES order by ID)";
+    const HostileCase times[] = {
+        {"times.csv", Format::delimited, {},
+         {{"", "TIMES", false}, {"id", "ID", true}, {"at", "AT_", false}, {"stamp", "STAMP", false}}, {}, {},
+         {"INVALID_VALUE: Cannot convert value to target datatype: TIME. [AT_=24:00:00]",
+          "INVALID_VALUE: Cannot convert value to target datatype: TIME. [AT_=12:60:00]",
+          "INVALID_VALUE: Cannot convert value to target datatype: TIMESTAMP. [STAMP=2024-02-30 10:00:00]",
+          "INVALID_VALUE: Cannot convert value to target datatype: TIMESTAMP. [STAMP=2024-01-01 25:00:00]"},
+         {"Partial import: 2 of 6 records imported.\nDo you wish to commit?"},
+         "1=23:59:59.0000/2024-02-29 23:59:59.0000;6=07:05:03.0000/2024-01-02 03:04:05.0000",
+         "times and timestamps out of range are refused; short numbers are read"},
+    };
+    for (const HostileCase& c : times)
+        runCase(c, hostileFile(c.file), timesTable, timesRows, {});
 
     const char* const numbersTable = "recreate table NUMS (ID integer not null primary key, I32 integer, I64 bigint, "
                                      "NUM numeric(15,2), DBL double precision)";
@@ -521,6 +549,10 @@ TEST_F(HostileInputTest, XmlFiles)
          {{"people/person", "PEOPLE", false}, {"people/person/id", "ID", true}, {"people/person/name", "NAME", false}},
          {}, {}, {}, {"Import complete: All 1 records imported.\nDo you wish to commit?"}, "1=Acme & Co:<null>",
          "in an attribute value a declared entity is expanded"},
+        {"split-text.xml", Format::xml, {}, personMapping, {}, {}, {},
+         {"Import complete: All 3 records imported.\nDo you wish to commit?"},
+         "1=Anne:<null>;2=Smith & <Sons> Ltd:<null>;3=CD:<null>",
+         "a comment, CDATA section or processing instruction inside a text must not cut it short"},
         {"bom-utf16le.xml", Format::xml, {}, personMapping, {}, {}, {},
          {"Import complete: All 1 records imported.\nDo you wish to commit?"}, u8"1=Björn:<null>",
          "a UTF-16 document with its mark"},
