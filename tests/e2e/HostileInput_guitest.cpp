@@ -111,7 +111,7 @@ struct HostileCase
     std::vector<const char*> loadBoxes;   // "Caption: message", {file} for the input's path
     std::vector<RecordDialog::Answer> answers;   // in prompt order; Skip for the rest
     std::vector<const char*> prompts;     // "CODE: message [COLUMN=value]"
-    std::vector<const char*> runBoxes;    // after the options dialog
+    std::vector<const char*> runBoxes;    // of the run; the options dialog's place is added
     const char* rows;   // the committed rows as the group's listing gives them
     const char* why;
 };
@@ -363,8 +363,7 @@ TEST_F(HostileInputTest, DelimitedFiles)
           "arithmetic exception, numeric overflow, or string truncation\nstring right truncation\n"
           "expected length 40, actual 50 [ID=1 NAME=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx QTY=10]"},
          {"[box] Possible truncated data | The following database columns are shorter than data found in input "
-          "file:<CR> PEOPLE.NAME<CR> <CR> Firebird will either report an error or automatically truncate input to "
-          "column size.",
+          "file: PEOPLE.NAME  Firebird will either report an error or automatically truncate input to column size.",
           "Partial import: 1 of 2 records imported.\nDo you wish to commit?"},
          "2=Bob:20", "a value longer than its column: warned before the run, refused by the database, never cut"},
         {"duplicate-headings.csv", Format::delimited, {},
