@@ -70,6 +70,15 @@ size_t MonitoredStream::OnSysRead(void* buffer, size_t size)
     return n;
 }
 
+wxString xmlElementText(const wxXmlNode* element)
+{
+    wxString text;
+    for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            text += child->GetContent();
+    return text;
+}
+
 void clearXmlDocument(wxXmlDocument& document)
 {
     std::vector<wxXmlNode*> pending;
@@ -180,7 +189,7 @@ XmlStructureAnalyser::Result XmlStructureAnalyser::analyseElements(wxXmlNode* fi
         if (counter % 100 == 0 && !progress.update(counter))
             return Result::Cancelled;
 
-        const wxString text = element->GetNodeContent();
+        const wxString text = xmlElementText(element);
         Entry* entry = child(frame.parent, element->GetName(), false);
         entry->node->addSample(text);
         if (entry->lastOccurrence == frame.occurrence) {
@@ -264,14 +273,21 @@ bool loadXmlInput(const wxString& fileName, const wxString& encoding, wxXmlDocum
             clearXmlDocument(document);
             return false;
         }
-        if (!loaded || stream->isTooDeep()) {
+        // The parser drops references to entities it does not expand; the
+        // document would load with their text missing.
+        const std::string& reference = stream->getScanner().getEntityReference();
+        if (!loaded || stream->isTooDeep() || !reference.empty()) {
             clearXmlDocument(document);
             wxString message =
                 _("Document could not be loaded.\nMaybe XML syntax is invalid or file uses a different character set?");
             if (stream->isTooDeep())
                 message += "\n\n" + wxString::Format(_("Elements are nested more than %d levels deep."), maxXmlDepth);
-            else if (!parserText.empty())
+            else if (!loaded && !parserText.empty())
                 message += "\n\n" + parserText;
+            else if (loaded)
+                message += "\n\n" + wxString::Format(_("An element's text uses the entity &%s;, which is not read: only the entities "
+                                                          "&amp; &lt; &gt; &quot; &apos; and character references are."),
+                                                        wxString::FromUTF8(reference));
             wxMessageBox(message, _("XML error"), wxOK | wxICON_ERROR, target.parent);
             return false;
         }

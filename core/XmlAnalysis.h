@@ -90,6 +90,11 @@ private:
     int longestNameLength = 0;
 };
 
+// An element's own text: all its text and CDATA children joined. A comment,
+// processing instruction or CDATA section splits the text into several
+// children, and the first alone would lose the rest.
+wxString xmlElementText(const wxXmlNode* element);
+
 // Adds the "NodeData" column for an element's own text below every element
 // node that has attributes or repeats with text, when some text was met.
 void addElementTextColumns(wxTreeCtrl& tree, const wxTreeItemId& item);

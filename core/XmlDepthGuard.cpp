@@ -1,6 +1,7 @@
 #include "core/XmlDepthGuard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 bool XmlNestingScanner::scan(const char* data, size_t size)
@@ -62,15 +63,40 @@ bool XmlNestingScanner::scanChars(const char* p, const char* const end)
     while (p < end) {
         if (state == State::Text) {
             const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
+            const char* textEnd = lt ? static_cast<const char*>(lt) : end;
+            if (entityReference.empty()) {
+                if (const void* amp = std::memchr(p, '&', static_cast<size_t>(textEnd - p))) {
+                    p = static_cast<const char*>(amp) + 1;
+                    state = State::Reference;
+                    referenceName.clear();
+                    continue;
+                }
+            }
             if (!lt)
                 return true;
-            p = static_cast<const char*>(lt) + 1;
+            p = textEnd + 1;
             state = State::AfterLt;
             continue;
         }
         const char c = *p++;
         switch (state) {
         case State::Text:
+            break;
+        case State::Reference:
+            if (c == ';') {
+                static const char* const predefined[] = {"amp", "lt", "gt", "quot", "apos"};
+                const bool known = (!referenceName.empty() && referenceName[0] == '#') ||
+                    std::any_of(std::begin(predefined), std::end(predefined),
+                                [this](const char* name) { return referenceName == name; });
+                if (!known)
+                    entityReference = referenceName.empty() ? std::string("?") : referenceName;
+                state = State::Text;
+            } else if (c == '<' || c == '&' || static_cast<unsigned char>(c) <= ' ') {
+                state = State::Text;   // no reference: the parser rejects the document
+                --p;
+            } else if (referenceName.size() < 64) {
+                referenceName += c < 0 ? '?' : c;
+            }
             break;
         case State::AfterLt:
             if (c == '/') {

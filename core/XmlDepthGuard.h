@@ -32,6 +32,11 @@ public:
     // comments, processing instructions and declarations; at least the
     // number of elements.
     int64_t getTagCount() const { return tagCount; }
+    // The name of the first reference in element text to an entity other
+    // than the five predefined ones (character references aside), or empty.
+    // The toolkit's parser drops such references without a word, so a
+    // document that has one would lose text.
+    const std::string& getEntityReference() const { return entityReference; }
 
     enum class Encoding { Unknown, EightBit, Utf16LE, Utf16BE };
     Encoding getEncoding() const { return encoding; }
@@ -39,7 +44,7 @@ public:
 private:
     enum class State
     {
-        Text, AfterLt, StartTag, Quoted, EndTag, Bang, BangDash, Comment, CData, Pi,
+        Text, Reference, AfterLt, StartTag, Quoted, EndTag, Bang, BangDash, Comment, CData, Pi,
         Doctype, Subset, SubsetLt, SubsetBang, SubsetBangDash, SubsetDecl
     };
     // Runs the state machine over characters in their 8-bit form (every
@@ -56,6 +61,8 @@ private:
     char quote = 0;
     bool slashBefore = false;   // the previous character of a start tag was '/'
     unsigned match = 0;         // characters matched of an end marker
+    std::string referenceName;  // of the entity reference being read
+    std::string entityReference;
 
     Encoding encoding = Encoding::Unknown;
     std::string head;           // the first bytes, until the encoding is known

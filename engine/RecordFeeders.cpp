@@ -5,6 +5,7 @@
 #include "core/NodeData.h"
 #include "core/ProjectSettings.h"
 #include "core/RecordParsers.h"
+#include "core/XmlAnalysis.h"
 #include "engine/Progress.h"
 #include "engine/RecordValues.h"
 #include "engine/StopImportException.h"
@@ -94,7 +95,7 @@ void XmlRecordFeeder::setColumnValues(wxXmlNode* first, const wxTreeItemId& item
             continue;
         const Child* child = match(item, n->GetName());
         if (child && !child->table)
-            record.setValue(child->node, n->GetNodeContent());
+            record.setValue(child->node, xmlElementText(n));
     }
 }
 
@@ -138,7 +139,7 @@ int XmlRecordFeeder::feed(wxXmlNode* first, const wxTreeItemId& item, RecordValu
         auto record = std::make_unique<RecordValues>(level.parent);
         // The element's own text, read by the element-text column (a link
         // to the table node).
-        record->setElementText(table->node, element->GetNodeContent());
+        record->setElementText(table->node, xmlElementText(element));
         addXmlAttributeValues(element, table->item, *record, tree);
         setColumnValues(element->GetChildren(), table->item, *record);
 

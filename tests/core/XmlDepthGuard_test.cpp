@@ -107,6 +107,36 @@ TEST(NestingScanner, FollowsElementsAndSkipsEverythingElse)
     }
 }
 
+TEST(NestingScanner, FindsEntityReferencesTheParserWouldDrop)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* reference;   // "" when none
+    } cases[] = {
+        {"predefined entities", "<a>&amp;&lt;&gt;&quot;&apos;</a>", ""},
+        {"character references", "<a>&#233;&#x41;</a>", ""},
+        {"declared entity in text", "<!DOCTYPE a [<!ENTITY co 'Acme'>]><a>x &co; y</a>", "co"},
+        {"the first of several", "<a>&amp; &one; &two;</a>", "one"},
+        {"in an attribute value: the parser expands it", "<!DOCTYPE a [<!ENTITY co 'x'>]><a v='&co;'/>", ""},
+        {"in the internal subset", "<!DOCTYPE a [<!ENTITY b '&c;'><!ENTITY c 'x'>]><a/>", ""},
+        {"in a comment", "<a><!-- &co; --></a>", ""},
+        {"in CDATA", "<a><![CDATA[&co;]]></a>", ""},
+        {"in a processing instruction", "<a><?p &co; ?></a>", ""},
+        {"an ampersand that starts no reference", "<a>&amp x</a>", ""},
+    };
+    for (const auto& c : cases) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(c.what) + ", " + form.name);
+            const std::string bytes = encode(c.text, form);
+            EXPECT_EQ(scanned(bytes).getEntityReference(), c.reference);
+            EXPECT_EQ(scanned(bytes, 1).getEntityReference(), c.reference) << "byte by byte";
+            EXPECT_EQ(scanned(bytes, 3).getEntityReference(), c.reference) << "in odd chunks";
+        }
+    }
+}
+
 TEST(NestingScanner, CountsMarkupNotFollowedBySlash)
 {
     const struct
