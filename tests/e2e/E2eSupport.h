@@ -98,6 +98,10 @@ public:
 protected:
     int Enter(wxDialog* dlg) override
     {
+        // Some windows (the file chooser) pass the hook twice on their way
+        // into one modal loop.
+        if (dlg == liveNow)
+            return wxID_NONE;
         const std::string shown = describe(dlg);
         if (expected.empty()) {
             ADD_FAILURE() << "unexpected modal window: " << shown;
@@ -110,9 +114,16 @@ protected:
             ADD_FAILURE() << "expected " << e.what << ", shown " << shown;
             return wxID_CANCEL;
         }
-        return rc == liveWindow ? wxID_NONE : rc;
+        if (rc != liveWindow)
+            return rc;
+        liveNow = dlg;
+        return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dlg) override
+    {
+        if (dlg == liveNow)
+            liveNow = nullptr;
+    }
 
 private:
     static constexpr int liveWindow = -12345;
@@ -162,6 +173,7 @@ private:
     }
 
     std::deque<Expected> expected;
+    wxDialog* liveNow = nullptr;
 };
 
 // A click on the button of a window with that identifier.
