@@ -102,6 +102,8 @@ struct ComparerPage
 class DelimitedRoad : public EndToEnd
 {
 protected:
+    void importThenCompare();
+
     std::string people() { return rows("PEOPLE", "ID, NAME, QTY", "ID"); }
 
     // The wizard's pages for a new project over a comma-delimited file with
@@ -124,7 +126,7 @@ protected:
     }
 };
 
-TEST_F(DelimitedRoad, WizardImportThenCompareAndWriteTheDifferences)
+void DelimitedRoad::importThenCompare()
 {
     database->exec(peopleTable);
     const wxString file = writeFile("people.csv", "id,name,qty\n"
@@ -206,6 +208,29 @@ TEST_F(DelimitedRoad, WizardImportThenCompareAndWriteTheDifferences)
     runImport();
     EXPECT_EQ(again, "5,0,0,1") << "only 5, kept on purpose, is not in the file";
     EXPECT_EQ(people(), "1|Ann|10;2|Smith, Bob|25;3|Cyd|30;5|Eve|50;6|Fay|60;7|Gus|[null]");
+}
+
+TEST_F(DelimitedRoad, WizardImportThenCompareAndWriteTheDifferences)
+{
+    importThenCompare();
+}
+
+// The same road with the database behind the loopback server.
+class DelimitedRoadRemote : public DelimitedRoad
+{
+protected:
+    void SetUp() override
+    {
+        QV_REQUIRE_REMOTE(server);
+        database = std::make_unique<TempDatabase>(server);
+        DelimitedRoad::SetUp();
+    }
+    RemoteServer server;
+};
+
+TEST_F(DelimitedRoadRemote, WizardImportThenCompareAndWriteTheDifferences)
+{
+    importThenCompare();
 }
 
 TEST_F(DelimitedRoad, NoToTheCommitQuestionLeavesTheTableAlone)
