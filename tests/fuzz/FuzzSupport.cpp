@@ -183,3 +183,61 @@ wxString fuzzLenientText(const uint8_t* data, size_t size)
     }
     return text;
 }
+
+std::string fuzzEncode(const wxString& text, FuzzEncoding encoding)
+{
+    std::string bytes;
+    auto unit16 = [&](uint32_t u) {
+        if (encoding == FuzzEncoding::Utf16LE)
+            bytes += static_cast<char>(u & 0xFF), bytes += static_cast<char>(u >> 8);
+        else
+            bytes += static_cast<char>(u >> 8), bytes += static_cast<char>(u & 0xFF);
+    };
+    for (wxUniChar ch : text) {
+        const uint32_t c = ch.GetValue();
+        switch (encoding) {
+        case FuzzEncoding::Utf8:
+            if (c < 0x80) {
+                bytes += static_cast<char>(c);
+            } else if (c < 0x800) {
+                bytes += static_cast<char>(0xC0 | (c >> 6));
+                bytes += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                bytes += static_cast<char>(0xE0 | (c >> 12));
+                bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                bytes += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                bytes += static_cast<char>(0xF0 | (c >> 18));
+                bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                bytes += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            break;
+        case FuzzEncoding::Utf16LE:
+        case FuzzEncoding::Utf16BE:
+            if (c < 0x10000) {
+                unit16(c);
+            } else {
+                unit16(0xD800 + ((c - 0x10000) >> 10));
+                unit16(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+            break;
+        case FuzzEncoding::Utf32LE:
+            for (int i = 0; i < 4; ++i)
+                bytes += static_cast<char>((c >> (8 * i)) & 0xFF);
+            break;
+        }
+    }
+    return bytes;
+}
+
+const char* fuzzEncodingName(FuzzEncoding encoding)
+{
+    switch (encoding) {
+    case FuzzEncoding::Utf8: return "UTF-8";
+    case FuzzEncoding::Utf16LE: return "UTF-16LE";
+    case FuzzEncoding::Utf16BE: return "UTF-16BE";
+    case FuzzEncoding::Utf32LE: return "UTF-32LE";
+    }
+    return "UTF-8";
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Starts the toolkit (base mode), points HOME at a private temporary folder
 // and turns toolkit assertions and log boxes into aborts and silence. Every
@@ -69,3 +70,10 @@ private:
 
 // Bytes as text under the rules of FuzzInput::restText.
 wxString fuzzLenientText(const uint8_t* data, size_t size);
+
+// The text encoded as UTF-8, UTF-16 (little- or big-endian) or UTF-32LE:
+// the same characters at other byte positions, for readers that must answer
+// alike whatever the encoding.
+enum class FuzzEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE };
+std::string fuzzEncode(const wxString& text, FuzzEncoding encoding);
+const char* fuzzEncodingName(FuzzEncoding encoding);

@@ -3,8 +3,9 @@
 // scanner's check; the rest is the file. It loads as the main window loads
 // it (the depth-guarded, monitored stream into the document), every element
 // text and attribute value goes into a type estimate per element path, and
-// the document is freed the program's way. The step into the input tree
-// needs a window and so a display; it is left out here.
+// the document is freed the program's way. Below the depth limit the
+// guarded stream must load what a plain one loads. The step into the input
+// tree needs a window and so a display; it is left out here.
 #include "fuzz/FuzzCharsets.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -78,6 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loaded = document.Load(stream, encoding, 0);
         tooDeep = stream.isTooDeep();
         tagCount = stream.tagCount;
+    }
+    if (!tooDeep) {
+        // Below the limit the guard is not there: the parser gets the same
+        // bytes and answers the same.
+        wxXmlDocument plain;
+        wxLogNull quiet;
+        wxFileInputStream stream(path);
+        const bool plainLoaded = plain.Load(stream, encoding, 0);
+        FUZZ_CHECK(plainLoaded == loaded, wxString::Format("guarded %d, plain %d", loaded, plainLoaded));
+        clearXmlDocument(plain);
     }
     if (loaded && !tooDeep && document.GetRoot()) {
         // The walk of the analysis, one frame per open sibling list.
