@@ -89,8 +89,11 @@ void fuzzInit()
     setenv("HOME", pattern.c_str(), 1);
     atexit(removeFolder);
 
-    static wxInitializer init;
-    if (!init.IsOk()) {
+    // Kept to the end of the process: the per-user settings object and the
+    // like are static and are freed after anything a static initializer
+    // would undo, so the toolkit must still be there then.
+    const wxInitializer* init = new wxInitializer;
+    if (!init->IsOk()) {
         fprintf(stderr, "qv fuzz: cannot initialise the toolkit\n");
         abort();
     }
