@@ -31,6 +31,23 @@ if [[ "$1" == "--list" ]]; then
   exit 0
 fi
 
+target="$1"
+shift
+seconds=60
+if [[ "$target" != "--build" ]]; then
+  if [[ "$target" == "all" ]]; then
+    run=("${HARNESSES[@]}")
+  else
+    [[ " ${HARNESSES[*]} " == *" $target "* ]] || usage
+    run=("$target")
+  fi
+  if [[ $# -ge 1 ]]; then
+    [[ "$1" =~ ^[0-9]+$ ]] || usage
+    seconds="$1"
+    shift
+  fi
+fi
+
 "$ROOT/scripts/setup.sh"
 missing=()
 for p in clang libclang-rt-14-dev; do
@@ -51,18 +68,8 @@ fi
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
   -DQV_SANITIZE=OFF -DQV_PROGRAM=OFF -DQV_TESTS=ON -DQV_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target fuzz_all -j"${QV_FUZZ_JOBS:-$(nproc)}"
-[[ "$1" == "--build" ]] && exit 0
+[[ "$target" == "--build" ]] && exit 0
 
-target="$1"
-seconds="${2:-60}"
-shift
-[[ $# -ge 1 ]] && shift
-if [[ "$target" == "all" ]]; then
-  run=("${HARNESSES[@]}")
-else
-  [[ " ${HARNESSES[*]} " == *" $target "* ]] || usage
-  run=("$target")
-fi
 
 # A smaller quarantine and no filling of new memory: several times the
 # executions per second, at the price of finding a use after free a little
