@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -191,6 +192,17 @@ const wxMBConv& pick(const wxMBConv* conv)
 {
     return conv ? *conv : strictUtf8Converter();
 }
+
+// Whether bytes decode to exactly the length characters at text.
+bool decodesTo(const wxMBConv& conv, const std::string& bytes, const wchar_t* text, size_t length)
+{
+    const size_t count = conv.ToWChar(nullptr, 0, bytes.data(), bytes.size());
+    if (count != length)
+        return false;
+    std::wstring decoded(count, L'\0');
+    return conv.ToWChar(&decoded[0], count, bytes.data(), bytes.size()) == count &&
+           std::wmemcmp(decoded.data(), text, count) == 0;
+}
 }
 
 bool wxToStdChecked(const wxString& text, std::string& out, const wxMBConv* conv)
@@ -205,6 +217,11 @@ bool wxToStdChecked(const wxString& text, std::string& out, const wxMBConv* conv
         return false;
     std::string result(len, '\0');
     if (c.FromWChar(&result[0], len, src, text.length()) == wxCONV_FAILED)
+        return false;
+    // Some sets take a character they lack as a look-alike they have (EUC-JP
+    // writes the yen sign as the byte of the backslash): such text would be
+    // stored as another text, so it counts as one the set cannot hold.
+    if (!dynamic_cast<const StrictUtf8Conv*>(&c) && !decodesTo(c, result, src, text.length()))
         return false;
     out.swap(result);
     return true;

@@ -63,6 +63,30 @@ TEST(CharsetConverter, UnconvertibleTextFailsWhole)
     EXPECT_EQ(wxToStd(text, conv), "") << "the display form yields empty, not partial text";
 }
 
+TEST(CharsetConverter, LookAlikeMappingsFailInsteadOfChangingTheText)
+{
+    // A set that writes a character it lacks as another one it has would
+    // store a different value than the file held.
+    const struct { const char* firebird; const wchar_t* text; const char* why; } cases[] = {
+        { "EUCJ_0208", L"\u00a5100", "the yen sign becomes the backslash byte" },
+        { "EUCJ_0208", L"a\u203eb", "the overline becomes the tilde byte" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.firebird) + ": " + c.why);
+        CharsetConverter conv;
+        conv.setCharset(c.firebird);
+        std::string bytes = "left over";
+        EXPECT_FALSE(wxToStdChecked(wxString(c.text), bytes, conv));
+        EXPECT_EQ(bytes, "");
+    }
+    // What the set does hold still converts.
+    CharsetConverter conv;
+    conv.setCharset("EUCJ_0208");
+    std::string bytes;
+    EXPECT_TRUE(wxToStdChecked(wxString(L"\\ \u3042~"), bytes, conv));
+    EXPECT_EQ(bytes, "\\ \xa4\xa2~");
+}
+
 TEST(CharsetConverter, SameNameKeepsConverterOtherSpellingRebuilds)
 {
     CharsetConverter conv;
