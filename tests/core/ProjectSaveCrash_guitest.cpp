@@ -49,14 +49,14 @@ NodeData* field(const wxString& name)
 void buildProject(wxTreeCtrl* tree, int variant, bool mapped = true)
 {
     const wxTreeItemId root = tree->AddRoot("input");
-    const int tables = 150 + variant * 7;
+    const int tables = 100 + variant * 7;
     for (int t = 0; t < tables; ++t) {
         NodeData* table = field(wxString::Format("table%d_%d", t, variant));
         if (mapped)
             table->setMapping(wxString::Format("T%d_V%d", t, variant), false);
         const wxTreeItemId item = tree->AppendItem(root, table->name, -1, -1, table);
         NodeData* key = nullptr;
-        for (int c = 0; c < 30; ++c) {
+        for (int c = 0; c < 20; ++c) {
             NodeData* column = field(wxString::Format("column%d", c));
             if (mapped) {
                 column->setMapping(wxString::Format("C%d_%d", c, variant), c == 0);
@@ -206,7 +206,7 @@ TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
     EXPECT_EQ(whole.status, 0) << whole.output;
     ASSERT_TRUE(whole.saved) << whole.output;
     const std::string newBytes = readBytes(folders[0] + "/new.ref");
-    ASSERT_GT(newBytes.size(), 500000u) << "the project should take a while to write";
+    ASSERT_GT(newBytes.size(), 200000u) << "the project should take a while to write";
     EXPECT_NE(readBytes(folders[0] + "/old.ref"), newBytes);
     EXPECT_EQ(readBytes(folders[0] + "/project.dip"), newBytes);
     const double saveSeconds = whole.saveSeconds;

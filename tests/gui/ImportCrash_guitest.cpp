@@ -193,7 +193,7 @@ TEST(ImportCrash, KilledRunLeavesNothingOrTheWholeCommittedRun)
     const std::string input = home.home().utf8_string() + "/input.csv";
     writeInput(input);
     // Children run a few at a time, each with a database of its own.
-    const int slots = 3;
+    const int slots = 4;
     std::vector<std::unique_ptr<TempDatabase>> databases;
     std::vector<std::vector<std::pair<std::string, std::string>>> environments;
     for (int i = 0; i < slots; ++i) {
@@ -228,15 +228,19 @@ TEST(ImportCrash, KilledRunLeavesNothingOrTheWholeCommittedRun)
     first.db()->Disconnect();
 
     std::vector<Kill> kills;
-    // By time across the whole run, from start-up to past the commit.
-    const int byTime = 30;
-    for (int k = 0; k < byTime; ++k)
-        kills.push_back({nullptr, at["COMMITTED"] * 1.1 * k / (byTime - 1), false});
-    // Through the import itself, more densely.
+    // By time through the start-up (toolkit, window, connection, loading),
+    const double loading = at["LOADED"];
+    for (int k = 0; k < 6; ++k)
+        kills.push_back({nullptr, loading * k / 6, false});
+    // then through the run from the loaded file to past the commit,
+    const double running = at["COMMITTED"] - at["LOADED"];
+    for (int k = 0; k < 18; ++k)
+        kills.push_back({"LOADED", running * 1.1 * k / 17, false});
+    // through the import itself more densely,
     const double importing = at["ASKED"] - at["STARTED"];
     for (int k = 0; k < 6; ++k)
         kills.push_back({"STARTED", importing * (k + 0.5) / 6, false});
-    // While the question is shown, and through the commit.
+    // while the question is shown, and through the commit.
     kills.push_back({"ASKED", 0.05, true});
     const double committing = at["COMMITTED"] - at["ASKED"];
     for (int k = 0; k < 6; ++k)
