@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/dir.h>
@@ -24,6 +24,9 @@
 #include "core/NodeData.h"
 #include "core/ProjectSettings.h"
 #include "support/KilledChild.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +52,7 @@ NodeData* field(const wxString& name)
 void buildProject(wxTreeCtrl* tree, int variant, bool mapped = true)
 {
     const wxTreeItemId root = tree->AddRoot("input");
-    const int tables = 100 + variant * 7;
+    const int tables = 60 + variant * 7;
     for (int t = 0; t < tables; ++t) {
         NodeData* table = field(wxString::Format("table%d_%d", t, variant));
         if (mapped)
@@ -118,45 +121,19 @@ std::vector<wxString> otherFiles(const wxString& folder, const std::vector<wxStr
     return found;
 }
 
-// One child saving in `folder`, killed `delay` seconds after it starts the
-// save (never, for a negative delay).
-struct SaveOutcome
-{
-    bool ready = false;
-    double saveSeconds = 0;
-    int status = -1;
-    bool saved = false;
-    std::string output;
-};
-
-SaveOutcome runSaveChild(const wxString& folder, double delay)
-{
-    SaveOutcome o;
-    KilledChild child;
-    if (!child.start("SaveOverOldProject", {{folderVariable, folder.utf8_string()}}))
-        return o;
-    std::string ready;
-    o.ready = child.waitForLine("READY", &ready, 120) && std::sscanf(ready.c_str(), "READY %lf", &o.saveSeconds) == 1;
-    if (o.ready && delay >= 0)
-        child.killAfter(delay);
-    else if (!o.ready)
-        child.killAfter(0);
-    o.status = child.reap();
-    o.saved = child.printed("SAVED");
-    o.output = child.output();
-    return o;
-}
-
 } // namespace
 
-// The child: writes the old and the new project as references, saves the
-// old one as the project, says how long a save takes, then saves the new
-// one over it.
+// The child: saves the old project as the project and writes the old and the
+// new one as references, says how long a save takes, then for each "SAVE"
+// from the parent puts the old project back and forks a process that saves
+// the new one over it (the parent kills that process); "DONE <status>" once
+// it is reaped. One toolkit start-up serves every kill.
 TEST(AppChild, SaveOverOldProject)
 {
     if (!KilledChild::isChild("SaveOverOldProject"))
         GTEST_SKIP();
     const wxString folder = wxString::FromUTF8(std::getenv(folderVariable));
+    const wxString project = folder + "/project.dip";
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "child");
     wxTreeCtrl* oldTree = new wxTreeCtrl(frame, wxID_ANY);
     wxTreeCtrl* newTree = new wxTreeCtrl(frame, wxID_ANY);
@@ -165,27 +142,42 @@ TEST(AppChild, SaveOverOldProject)
     ProjectSettings settings;
     settings.set("formatCSV", "1");
     settings.set("input_file", "/data/orders.csv");
-    ASSERT_TRUE(settings.save(folder + "/project.dip", oldTree)) << settings.getLastError();
-    ASSERT_TRUE(wxCopyFile(folder + "/project.dip", folder + "/old.ref"));
+    ASSERT_TRUE(settings.save(folder + "/old.ref", oldTree)) << settings.getLastError();
     const double start = now();
     ASSERT_TRUE(settings.save(folder + "/new.ref", newTree)) << settings.getLastError();
     KilledChild::tell("READY " + std::to_string(now() - start));
-    ASSERT_TRUE(settings.save(folder + "/project.dip", newTree)) << settings.getLastError();
-    KilledChild::tell("SAVED");
+    while (KilledChild::listen() == "SAVE") {
+        ASSERT_TRUE(wxCopyFile(folder + "/old.ref", project));
+        // (The tree control is the generic one: reading it is plain memory,
+        // so the forked process touches nothing of the display.)
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            // A first save elsewhere: the forked process copies every page it
+            // touches once, which would stretch the save the parent times.
+            settings.save(folder + "/warm.ref", newTree);
+            KilledChild::tell("SAVING " + std::to_string(::getpid()));
+            const double began = now();
+            const bool saved = settings.save(project, newTree);
+            KilledChild::tell(saved ? "SAVED " + std::to_string(::getpid()) + " " + std::to_string(now() - began)
+                                    : "FAILED");
+            ::_exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        while (::waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+        }
+        KilledChild::tell("DONE " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+    }
     frame->Destroy();
 }
 
 TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
 {
     TempHome home;
-    const std::vector<wxString> known = {"old.ref", "new.ref", "project.dip"};
-    // Children run a few at a time, each in a folder of its own.
-    const int slots = 3;
-    std::vector<wxString> folders;
-    for (int i = 0; i < slots; ++i) {
-        folders.push_back(home.home() + wxString::Format("/projects%d", i));
-        ASSERT_TRUE(wxFileName::Mkdir(folders.back(), 0777));
-    }
+    const wxString folder = home.home() + "/projects";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0777));
+    const wxString project = folder + "/project.dip";
+    const std::vector<wxString> known = {"old.ref", "new.ref", "warm.ref", "project.dip"};
 
     // What each variant loads as: the expected trees.
     std::vector<std::string> expected[2];
@@ -199,78 +191,83 @@ TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
         frame->Destroy();
     }
 
-    // A whole run first: how long a save takes here, and that it ends with
-    // the new file.
-    const SaveOutcome whole = runSaveChild(folders[0], -1);
-    ASSERT_TRUE(whole.ready) << whole.output;
-    EXPECT_EQ(whole.status, 0) << whole.output;
-    ASSERT_TRUE(whole.saved) << whole.output;
-    const std::string newBytes = readBytes(folders[0] + "/new.ref");
-    ASSERT_GT(newBytes.size(), 200000u) << "the project should take a while to write";
-    EXPECT_NE(readBytes(folders[0] + "/old.ref"), newBytes);
-    EXPECT_EQ(readBytes(folders[0] + "/project.dip"), newBytes);
-    const double saveSeconds = whole.saveSeconds;
+    KilledChild child;
+    ASSERT_TRUE(child.start("SaveOverOldProject", {{folderVariable, folder.utf8_string()}}));
+    std::string line;
+    double readySeconds = 0;
+    ASSERT_TRUE(child.waitForLine("READY", &line, 120)) << child.output();
+    ASSERT_EQ(std::sscanf(line.c_str(), "READY %lf", &readySeconds), 1) << line;
+    const std::string oldBytes = readBytes(folder + "/old.ref");
+    const std::string newBytes = readBytes(folder + "/new.ref");
+    ASSERT_GT(newBytes.size(), 100000u) << "the project should take a while to write";
+    ASSERT_NE(oldBytes, newBytes);
+
+    // One save left alone first: it ends with the new file, and tells how
+    // long the save takes in the forked process.
+    ASSERT_TRUE(child.send("SAVE"));
+    ASSERT_TRUE(child.waitForLine("SAVED", &line, 120)) << child.output();
+    double forkedSeconds = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "SAVED %*d %lf", &forkedSeconds), 1) << line;
+    const double saveSeconds = std::max(readySeconds, forkedSeconds);
+    ASSERT_TRUE(child.waitForLine("DONE", &line, 120)) << child.output();
+    ASSERT_EQ(line, "DONE 0") << child.output();
+    ASSERT_EQ(readBytes(project), newBytes);
 
     // Kill points spread over the save and a little past it; the last ones
     // far past it, so that a slow moment of the machine still sees the end.
-    const int points = 36;
+    const int points = 34;
     std::vector<double> delays;
     for (int k = 0; k < points; ++k)
         delays.push_back(saveSeconds * (k < points - 3 ? 1.3 * k / (points - 4) : 2.0 + (k - points + 3)));
 
     int leftOld = 0, leftNew = 0;
-    for (size_t first = 0; first < delays.size(); first += slots) {
-        const size_t count = std::min<size_t>(slots, delays.size() - first);
-        std::vector<SaveOutcome> outcomes(count);
-        std::vector<std::thread> running;
-        for (size_t i = 0; i < count; ++i)
-            running.emplace_back([&, i] { outcomes[i] = runSaveChild(folders[i], delays[first + i]); });
-        for (std::thread& t : running)
-            t.join();
+    for (size_t k = 0; k < delays.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "kill " << k << ", " << delays[k] * 1000 << " ms into a save of "
+                                        << saveSeconds * 1000 << " ms");
+        ASSERT_TRUE(child.send("SAVE"));
+        ASSERT_TRUE(child.waitForLine("SAVING", &line, 120)) << child.output();
+        const pid_t saver = static_cast<pid_t>(std::atol(line.c_str() + 7));
+        ASSERT_GT(saver, 0) << line;
+        KilledChild::sleepFor(delays[k]);
+        ::kill(saver, SIGKILL);
+        // The file is looked at only once the saving process is reaped.
+        ASSERT_TRUE(child.waitForLine("DONE", &line, 120)) << child.output();
+        ASSERT_TRUE(line == "DONE 0" || line == "DONE " + std::to_string(128 + SIGKILL)) << line;
+        const bool saved = child.printed("SAVED " + std::to_string(saver) + " ");
 
-        for (size_t i = 0; i < count; ++i) {
-            const SaveOutcome& o = outcomes[i];
-            const wxString& folder = folders[i];
-            const wxString project = folder + "/project.dip";
-            SCOPED_TRACE(testing::Message() << "kill " << first + i << ", " << delays[first + i] * 1000
-                                            << " ms into a save of " << saveSeconds * 1000 << " ms");
-            ASSERT_TRUE(o.ready) << o.output;
-            ASSERT_TRUE(o.status == 0 || o.status == 128 + SIGKILL) << o.status << "\n" << o.output;
+        const std::string bytes = readBytes(project);
+        const bool isOld = bytes == oldBytes;
+        const bool isNew = bytes == newBytes;
+        ASSERT_TRUE(isOld || isNew) << "the project file is neither the old nor the new one: " << bytes.size()
+                                    << " bytes";
+        if (saved) {
+            EXPECT_TRUE(isNew) << "the save had returned";
+        }
+        ++(isOld ? leftOld : leftNew);
 
-            // Each child writes its own references: node identities differ
-            // from one process to the next.
-            const std::string bytes = readBytes(project);
-            const bool isOld = bytes == readBytes(folder + "/old.ref");
-            const bool isNew = bytes == readBytes(folder + "/new.ref");
-            ASSERT_TRUE(isOld || isNew) << "the project file is neither the old nor the new one: " << bytes.size()
-                                        << " bytes";
-            if (o.saved) {
-                EXPECT_TRUE(isNew) << "the save had returned";
-            }
-            ++(isOld ? leftOld : leftNew);
+        // And it loads: its settings, and its nodes onto the input.
+        ProjectSettings loaded;
+        EXPECT_TRUE(loaded.load(project)) << loaded.getLastError();
+        EXPECT_EQ(loaded.getString("input_file"), "/data/orders.csv");
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "loaded");
+        wxTreeCtrl* tree = new wxTreeCtrl(frame, wxID_ANY);
+        buildProject(tree, isOld ? 0 : 1, false);
+        EXPECT_TRUE(loaded.load(project, tree)) << loaded.getLastError();
+        EXPECT_TRUE(loaded.getMissingNodes().empty()) << loaded.getMissingNodes().utf8_string();
+        EXPECT_TRUE(describe(tree) == expected[isOld ? 0 : 1]) << "the loaded project differs from the saved one";
+        frame->Destroy();
 
-            // And it loads: its settings, and its nodes onto the input.
-            ProjectSettings loaded;
-            EXPECT_TRUE(loaded.load(project)) << loaded.getLastError();
-            EXPECT_EQ(loaded.getString("input_file"), "/data/orders.csv");
-            wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "loaded");
-            wxTreeCtrl* tree = new wxTreeCtrl(frame, wxID_ANY);
-            buildProject(tree, isOld ? 0 : 1, false);
-            EXPECT_TRUE(loaded.load(project, tree)) << loaded.getLastError();
-            EXPECT_TRUE(loaded.getMissingNodes().empty()) << loaded.getMissingNodes().utf8_string();
-            EXPECT_TRUE(describe(tree) == expected[isOld ? 0 : 1]) << "the loaded project differs from the saved one";
-            frame->Destroy();
-
-            // A killed save may leave its temporary file (only ever beside
-            // the project, never in its place); clear it for the next round.
-            for (const wxString& name : otherFiles(folder, known)) {
-                EXPECT_TRUE(name.StartsWith(".project.dip.")) << "unexpected file " << name.utf8_string();
-                wxRemoveFile(folder + "/" + name);
-            }
+        // A killed save may leave its temporary file (only ever beside the
+        // project, never in its place); clear it for the next round.
+        for (const wxString& name : otherFiles(folder, known)) {
+            EXPECT_TRUE(name.StartsWith(".project.dip.")) << "unexpected file " << name.utf8_string();
+            wxRemoveFile(folder + "/" + name);
         }
     }
-    std::printf("kills: %d left the old file, %d the new one (a save takes %.0f ms here)\n", leftOld, leftNew,
-                saveSeconds * 1000);
+    child.send("QUIT");
+    EXPECT_EQ(child.reap(), 0) << child.output();
+    std::printf("kills: %d left the old file, %d the new one (a save takes %.0f ms here, %.0f ms forked)\n",
+                leftOld, leftNew, readySeconds * 1000, forkedSeconds * 1000);
     // Kills at the very start land before the rename, the late ones after.
     EXPECT_GT(leftOld, 0) << "no kill landed before the new file was in place";
     EXPECT_GT(leftNew, 0) << "no kill landed after the save";

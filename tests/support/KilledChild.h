@@ -13,7 +13,9 @@
 //   int status = child.reap();       // everything the child printed is in output()
 //
 // In the child: `if (!KilledChild::isChild("SaveOverOldProject")) GTEST_SKIP();`
-// and KilledChild::tell("READY ...") for each step the parent waits on.
+// and KilledChild::tell("READY ...") for each step the parent waits on. A
+// child that serves several rounds reads the parent's requests with
+// KilledChild::listen() (the parent's send()).
 
 #include <cerrno>
 #include <chrono>
@@ -61,6 +63,32 @@ public:
         }
     }
 
+    // The parent's next line (without the newline); empty at its end.
+    static std::string listen()
+    {
+        std::string line;
+        char c;
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    static void sleepFor(double delay)
+    {
+        if (delay <= 0)
+            return;
+        timespec t{};
+        t.tv_sec = static_cast<time_t>(delay);
+        t.tv_nsec = static_cast<long>((delay - static_cast<double>(t.tv_sec)) * 1e9);
+        while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+    }
+
     KilledChild() = default;
     KilledChild(const KilledChild&) = delete;
     KilledChild& operator=(const KilledChild&) = delete;
@@ -72,6 +100,8 @@ public:
         }
         if (fd >= 0)
             ::close(fd);
+        if (input >= 0)
+            ::close(input);
     }
 
     // Starts AppChild.<name> with the environment of this process plus
@@ -86,6 +116,12 @@ public:
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return false;
+        int inputFds[2];
+        if (::pipe2(inputFds, O_CLOEXEC) != 0) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            return false;
+        }
 
         std::vector<std::string> envText;
         for (char** e = environ; *e; ++e) {
@@ -108,24 +144,38 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
         const int failed = ::posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
+        ::close(inputFds[0]);
         if (failed != 0) {
             pid = -1;
             ::close(pipeFds[0]);
+            ::close(inputFds[1]);
             return false;
         }
         fd = pipeFds[0];
+        input = inputFds[1];
         started = Clock::now();
         text.clear();
+        seen = 0;
         return true;
     }
 
+    // One line to the child's standard input.
+    bool send(const std::string& text)
+    {
+        const std::string line = text + "\n";
+        ::signal(SIGPIPE, SIG_IGN); // a child that died is seen by the waits, not here
+        return input >= 0 && ::write(input, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+
     // Waits until the child has printed a line starting with `prefix` (the
-    // line in *line), it has ended, or the time is up.
+    // line in *line), it has ended, or the time is up. Each line is found
+    // once: the next wait looks only after it.
     bool waitForLine(const std::string& prefix, std::string* line, double seconds)
     {
         const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -142,13 +192,7 @@ public:
     // Kills the child `delay` seconds from now (at once for 0).
     void killAfter(double delay)
     {
-        if (delay > 0) {
-            timespec t{};
-            t.tv_sec = static_cast<time_t>(delay);
-            t.tv_nsec = static_cast<long>((delay - static_cast<double>(t.tv_sec)) * 1e9);
-            while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-            }
-        }
+        sleepFor(delay);
         if (pid > 0)
             ::kill(pid, SIGKILL);
     }
@@ -184,11 +228,12 @@ private:
 
     bool findLine(const std::string& prefix, std::string* line)
     {
-        size_t begin = 0;
+        size_t begin = seen;
         for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
             if (text.compare(begin, prefix.size(), prefix) == 0) {
                 if (line)
                     *line = text.substr(begin, end - begin);
+                seen = end + 1;
                 return true;
             }
         return false;
@@ -216,7 +261,9 @@ private:
 
     pid_t pid = -1;
     int fd = -1;
+    int input = -1;
     int status = -1;
+    size_t seen = 0;
     std::string text;
     Clock::time_point started;
 };
