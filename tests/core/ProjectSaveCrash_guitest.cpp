@@ -25,6 +25,8 @@
 #include "core/ProjectSettings.h"
 #include "support/KilledChild.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,45 @@ std::vector<wxString> otherFiles(const wxString& folder, const std::vector<wxStr
     return found;
 }
 
+// The writes into the project's folder: the moment the save starts on the
+// file is the hook the kills count from (the document is built in memory
+// before, which no kill there can harm).
+class FolderWatch
+{
+public:
+    explicit FolderWatch(const wxString& folder)
+    {
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0)
+            ::inotify_add_watch(fd, folder.fn_str(),
+                                IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~FolderWatch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool ok() const { return fd >= 0; }
+    void drain()
+    {
+        char buffer[8192];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+    }
+    // Waits for the next writes; false when none came in time.
+    bool next(int timeoutMs)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        drain();
+        return true;
+    }
+
+private:
+    int fd = -1;
+};
+
 } // namespace
 
 // The child: saves the old project as the project and writes the old and the
@@ -146,7 +187,10 @@ TEST(AppChild, SaveOverOldProject)
     const double start = now();
     ASSERT_TRUE(settings.save(folder + "/new.ref", newTree)) << settings.getLastError();
     KilledChild::tell("READY " + std::to_string(now() - start));
-    while (KilledChild::listen() == "SAVE") {
+    for (std::string request; (request = KilledChild::listen()) != "QUIT" && !request.empty();) {
+        // (A "GO" that a saving process was killed before reading is left over.)
+        if (request != "SAVE")
+            continue;
         ASSERT_TRUE(wxCopyFile(folder + "/old.ref", project));
         // (The tree control is the generic one: reading it is plain memory,
         // so the forked process touches nothing of the display.)
@@ -155,8 +199,11 @@ TEST(AppChild, SaveOverOldProject)
         if (saver == 0) {
             // A first save elsewhere: the forked process copies every page it
             // touches once, which would stretch the save the parent times.
-            settings.save(folder + "/warm.ref", newTree);
+            // (In a folder of its own, out of the parent's watch.)
+            settings.save(folder + "/warm/warm.ref", newTree);
             KilledChild::tell("SAVING " + std::to_string(::getpid()));
+            if (KilledChild::listen() != "GO")
+                ::_exit(1);
             const double began = now();
             const bool saved = settings.save(project, newTree);
             KilledChild::tell(saved ? "SAVED " + std::to_string(::getpid()) + " " + std::to_string(now() - began)
@@ -177,7 +224,10 @@ TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
     const wxString folder = home.home() + "/projects";
     ASSERT_TRUE(wxFileName::Mkdir(folder, 0777));
     const wxString project = folder + "/project.dip";
-    const std::vector<wxString> known = {"old.ref", "new.ref", "warm.ref", "project.dip"};
+    ASSERT_TRUE(wxFileName::Mkdir(folder + "/warm", 0777));
+    const std::vector<wxString> known = {"old.ref", "new.ref", "project.dip"};
+    FolderWatch watch(folder);
+    ASSERT_TRUE(watch.ok());
 
     // What each variant loads as: the expected trees.
     std::vector<std::string> expected[2];
@@ -202,33 +252,60 @@ TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
     ASSERT_GT(newBytes.size(), 100000u) << "the project should take a while to write";
     ASSERT_NE(oldBytes, newBytes);
 
-    // One save left alone first: it ends with the new file, and tells how
-    // long the save takes in the forked process.
+    // One save left alone first: it ends with the new file; it tells how
+    // long the save takes in the forked process, and the watch how long it
+    // writes into the folder.
     ASSERT_TRUE(child.send("SAVE"));
-    ASSERT_TRUE(child.waitForLine("SAVED", &line, 120)) << child.output();
-    double forkedSeconds = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "SAVED %*d %lf", &forkedSeconds), 1) << line;
-    const double saveSeconds = std::max(readySeconds, forkedSeconds);
-    ASSERT_TRUE(child.waitForLine("DONE", &line, 120)) << child.output();
+    ASSERT_TRUE(child.waitForLine("SAVING", &line, 120)) << child.output();
+    watch.drain();
+    ASSERT_TRUE(child.send("GO"));
+    ASSERT_TRUE(watch.next(120000)) << "the save wrote nothing into the folder";
+    const double writeStart = now();
+    double writeEnd = writeStart;
+    while (!child.waitForLine("DONE", &line, 0.005))
+        if (watch.next(5))
+            writeEnd = now();
     ASSERT_EQ(line, "DONE 0") << child.output();
+    ASSERT_TRUE(child.printed("SAVED")) << child.output();
+    double forkedSeconds = 0;
+    ASSERT_EQ(std::sscanf(child.output().substr(child.output().rfind("SAVED")).c_str(), "SAVED %*d %lf",
+                          &forkedSeconds),
+              1);
+    const double saveSeconds = std::max(readySeconds, forkedSeconds);
+    const double writeSeconds = std::max(writeEnd - writeStart, 0.001);
     ASSERT_EQ(readBytes(project), newBytes);
 
-    // Kill points spread over the save and a little past it; the last ones
-    // far past it, so that a slow moment of the machine still sees the end.
-    const int points = 34;
-    std::vector<double> delays;
-    for (int k = 0; k < points; ++k)
-        delays.push_back(saveSeconds * (k < points - 3 ? 1.3 * k / (points - 4) : 2.0 + (k - points + 3)));
+    // Kill points: by time from the start of the save across all of it and
+    // a little past it (the last ones far past it, so that a slow moment of
+    // the machine still sees the end), and from the first write into the
+    // folder across the writing, the flush and the rename.
+    struct KillPoint
+    {
+        bool fromWrite;
+        double delay;
+    };
+    std::vector<KillPoint> kills;
+    for (int k = 0; k < 14; ++k)
+        kills.push_back({false, saveSeconds * (k < 12 ? 1.3 * k / 11 : 2.0 + (k - 12))});
+    for (int k = 0; k < 20; ++k)
+        kills.push_back({true, writeSeconds * 1.5 * k / 19});
 
     int leftOld = 0, leftNew = 0;
-    for (size_t k = 0; k < delays.size(); ++k) {
-        SCOPED_TRACE(testing::Message() << "kill " << k << ", " << delays[k] * 1000 << " ms into a save of "
-                                        << saveSeconds * 1000 << " ms");
+    for (size_t k = 0; k < kills.size(); ++k) {
+        const KillPoint& kill = kills[k];
+        SCOPED_TRACE(testing::Message() << "kill " << k << ", " << kill.delay * 1000 << " ms after "
+                                        << (kill.fromWrite ? "the first write into the folder" : "the save began")
+                                        << " (a save takes " << saveSeconds * 1000 << " ms, its writing "
+                                        << writeSeconds * 1000 << " ms)");
         ASSERT_TRUE(child.send("SAVE"));
         ASSERT_TRUE(child.waitForLine("SAVING", &line, 120)) << child.output();
         const pid_t saver = static_cast<pid_t>(std::atol(line.c_str() + 7));
         ASSERT_GT(saver, 0) << line;
-        KilledChild::sleepFor(delays[k]);
+        watch.drain();
+        ASSERT_TRUE(child.send("GO"));
+        if (kill.fromWrite)
+            watch.next(120000);
+        KilledChild::sleepFor(kill.delay);
         ::kill(saver, SIGKILL);
         // The file is looked at only once the saving process is reaped.
         ASSERT_TRUE(child.waitForLine("DONE", &line, 120)) << child.output();
@@ -266,8 +343,9 @@ TEST(ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewFileWhole)
     }
     child.send("QUIT");
     EXPECT_EQ(child.reap(), 0) << child.output();
-    std::printf("kills: %d left the old file, %d the new one (a save takes %.0f ms here, %.0f ms forked)\n",
-                leftOld, leftNew, readySeconds * 1000, forkedSeconds * 1000);
+    std::printf("kills: %d left the old file, %d the new one (a save takes %.0f ms here, %.0f ms forked, "
+                "%.1f ms of it writing into the folder)\n",
+                leftOld, leftNew, readySeconds * 1000, forkedSeconds * 1000, writeSeconds * 1000);
     // Kills at the very start land before the rename, the late ones after.
     EXPECT_GT(leftOld, 0) << "no kill landed before the new file was in place";
     EXPECT_GT(leftNew, 0) << "no kill landed after the save";
