@@ -3,6 +3,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/NodeData.h"
+#include "core/XmlAnalysis.h"
 #include "core/XmlDepthGuard.h"
 
 #include <sys/stat.h>
@@ -117,16 +118,6 @@ wxXmlNode* addTextElement(wxXmlNode* parent, const wxString& name, const wxStrin
     element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
     parent->AddChild(element);
     return element;
-}
-
-// The element's text: its text and CDATA children joined.
-wxString getElementText(const wxXmlNode* element)
-{
-    wxString text;
-    for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            text += child->GetContent();
-    return text;
 }
 
 wxString flag(bool value)
@@ -361,7 +352,7 @@ bool ProjectSettings::load(const wxString& path, wxTreeCtrl* inputTree)
                 // namespace prefix, from a hand-edited file) would make
                 // every later save fail.
                 const wxString& key = setting->GetName();
-                const wxString value = getElementText(setting);
+                const wxString value = xmlElementText(setting);
                 if (isXmlName(key) && isXmlText(value))
                     set(key, value);
                 else
@@ -425,7 +416,7 @@ void ProjectSettings::readNode(wxTreeCtrl& tree, NodeLevel& level, wxXmlNode* el
             readNode(tree, *children, child, ids);
             continue;
         }
-        const wxString text = getElementText(child);
+        const wxString text = xmlElementText(child);
         if (field == "id")
             ids[text] = data;
         else if (field == "dbName")
