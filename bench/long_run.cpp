@@ -16,6 +16,7 @@
 // 10% point over its size at that point (MB). A leak or a cache that grows
 // with the rows shows there; the baseline loops show what the engine and
 // the client library alone do.
+#include "bench/RunBenchSupport.h"
 #include "compare/CompareDialog.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
@@ -47,13 +48,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace runbench;
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
+using Clock = std::chrono::steady_clock;
 
 double seconds()
 {
@@ -193,44 +190,6 @@ struct Row
     }
 };
 
-const char* const columns = "(ID integer not null primary key, NAME varchar(40), AMOUNT numeric(15,2), "
-                            "SOLD date, STAMP timestamp)";
-
-struct Target
-{
-    std::string server, path, user, password;
-    IBPP::Database connect() const
-    {
-        IBPP::Database db = IBPP::DatabaseFactory(server, path, user, password, "", "UTF8", "");
-        db->Connect();
-        return db;
-    }
-};
-
-void execute(const Target& target, const std::string& sql)
-{
-    IBPP::Database db = target.connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute(sql);
-    tr->Commit();
-}
-
-int count(const Target& target, const std::string& table)
-{
-    IBPP::Database db = target.connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute("select count(*) from " + table);
-    st->Fetch();
-    int n = 0;
-    st->Get(1, n);
-    tr->Commit();
-    return n;
-}
-
 // The baseline for the import: one prepared statement, typed values, one
 // transaction.
 void kitInsert(const Target& target, const std::string& table, int rows)
@@ -285,30 +244,6 @@ void kitSelect(const Target& target, const std::string& table, int rows)
     if (found != rows)
         throw std::runtime_error("rows missing in the select loop");
 }
-
-// Ends a dialog of the program with the given button.
-template <class T>
-class Press : public wxExpectModalBase<T, Press<T>>
-{
-public:
-    explicit Press(int button) : button(button) {}
-
-protected:
-    int OnInvoked(T*) const override { return button; }
-
-private:
-    int button;
-};
-
-class ChooseCompare : public wxExpectModalBase<ImportOptionsDialog, ChooseCompare>
-{
-protected:
-    int OnInvoked(ImportOptionsDialog* dlg) const override
-    {
-        dlg->compareRadio->SetValue(true);
-        return wxID_OK;
-    }
-};
 
 // Counts the records the comparer window was given, by status.
 class CountResults : public wxExpectModalBase<CompareDialog, CountResults>
@@ -463,7 +398,7 @@ void run(const Target& target, const std::string& folder, int rows, int differen
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(runbench::BenchApp);
 
 int main(int argc, char** argv)
 {
@@ -486,19 +421,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Target target;
-    if (mode == "remote") {
-        const char* host = std::getenv("QV_FB_HOST");
-        const char* user = std::getenv("QV_FB_USER");
-        const char* password = std::getenv("QV_FB_PASSWORD");
-        const char* dir = std::getenv("QV_FB_DIR");
-        if (!host || !user || !password || !dir) {
-            std::fprintf(stderr, "remote: QV_FB_HOST, QV_FB_USER, QV_FB_PASSWORD and QV_FB_DIR are needed\n");
-            return 2;
-        }
-        target = {host, std::string(dir) + "/qv-bench-long-" + std::to_string(getpid()) + ".fdb", user, password};
-    } else {
-        target = {"", std::string(folder) + "/bench.fdb", "SYSDBA", ""};
-    }
+    if (!chooseTarget(mode == "remote", folder, "qv-bench-long-", target))
+        return 2;
     int status = 0;
     {
         Sampler sampling;

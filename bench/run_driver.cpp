@@ -14,6 +14,7 @@
 // Run under a display (xvfb-run -a). The input file is loaded and analysed
 // first, outside the timing: the figure is the run itself. Peak memory is
 // the resident peak during the run alone (the kernel's peak is reset first).
+#include "bench/RunBenchSupport.h"
 #include "compare/CompareDialog.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
@@ -39,13 +40,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace runbench;
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
+using Clock = std::chrono::steady_clock;
 
 double cpuSeconds()
 {
@@ -100,30 +97,6 @@ struct Row
         return buffer;
     }
 };
-
-const char* const columns = "(ID integer not null primary key, NAME varchar(40), AMOUNT numeric(15,2), "
-                            "SOLD date, STAMP timestamp)";
-
-struct Target
-{
-    std::string server, path, user, password;
-    IBPP::Database connect() const
-    {
-        IBPP::Database db = IBPP::DatabaseFactory(server, path, user, password, "", "UTF8", "");
-        db->Connect();
-        return db;
-    }
-};
-
-void execute(const Target& target, const std::string& sql)
-{
-    IBPP::Database db = target.connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute(sql);
-    tr->Commit();
-}
 
 // The kit's loop: one prepared statement, typed values, one transaction.
 double kitInsert(const Target& target, const std::string& table, int rows, bool cpu)
@@ -180,20 +153,6 @@ double kitSelect(const Target& target, const std::string& table, int rows)
         throw std::runtime_error("rows missing in the select loop");
     return cpuSeconds() - start;
 }
-
-// Ends a dialog of the program with the given button.
-template <class T>
-class Press : public wxExpectModalBase<T, Press<T>>
-{
-public:
-    explicit Press(int button) : button(button) {}
-
-protected:
-    int OnInvoked(T*) const override { return button; }
-
-private:
-    int button;
-};
 
 class Bench
 {
@@ -294,31 +253,6 @@ public:
     MainFrame* frame = nullptr;
 };
 
-// Chooses the comparison in the options dialog.
-class ChooseCompare : public wxExpectModalBase<ImportOptionsDialog, ChooseCompare>
-{
-protected:
-    int OnInvoked(ImportOptionsDialog* dlg) const override
-    {
-        dlg->compareRadio->SetValue(true);
-        return wxID_OK;
-    }
-};
-
-int count(const Target& target, const std::string& table)
-{
-    IBPP::Database db = target.connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute("select count(*) from " + table);
-    st->Fetch();
-    int n = 0;
-    st->Get(1, n);
-    tr->Commit();
-    return n;
-}
-
 void benchCsv(const Target& target, const std::string& folder, int rows, const char* where)
 {
     execute(target, std::string("create table KIT ") + columns);
@@ -409,7 +343,7 @@ void benchXml(const Target& target, const std::string& folder, int megabytes)
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(runbench::BenchApp);
 
 int main(int argc, char** argv)
 {
@@ -431,19 +365,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Target target;
-    if (mode == "remote") {
-        const char* host = std::getenv("QV_FB_HOST");
-        const char* user = std::getenv("QV_FB_USER");
-        const char* password = std::getenv("QV_FB_PASSWORD");
-        const char* dir = std::getenv("QV_FB_DIR");
-        if (!host || !user || !password || !dir) {
-            std::fprintf(stderr, "remote: QV_FB_HOST, QV_FB_USER, QV_FB_PASSWORD and QV_FB_DIR are needed\n");
-            return 2;
-        }
-        target = {host, std::string(dir) + "/qv-bench-run-" + std::to_string(getpid()) + ".fdb", user, password};
-    } else {
-        target = {"", std::string(folder) + "/bench.fdb", "SYSDBA", ""};
-    }
+    if (!chooseTarget(mode == "remote", folder, "qv-bench-run-", target))
+        return 2;
     int status = 0;
     try {
         IBPP::DatabaseFactory(target.server, target.path, target.user, target.password, "", "",
