@@ -33,9 +33,16 @@ RecordDialog::AnswerSource& answerSource()
     return source;
 }
 
+// A window waiting for deletion would delete the prompt with it when the
+// prompt's loop idles, and the prompt lives on the stack.
+bool dying(wxWindow* w)
+{
+    return w->IsBeingDeleted() || (wxTheApp && wxTheApp->IsScheduledForDestruction(w));
+}
+
 bool takesInput(wxWindow* w)
 {
-    return w && w->IsShown() && w->IsEnabled() && !w->IsBeingDeleted();
+    return w && w->IsShown() && w->IsEnabled() && !dying(w);
 }
 
 } // namespace
@@ -51,7 +58,8 @@ wxWindow* recordPromptParent()
         if (takesInput(node->GetData()))
             return node->GetData();
     }
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return top && !dying(top) ? top : nullptr;
 }
 
 RecordDialog::RecordDialog(const RecordValues* values, const wxString& message, bool keysOnly,

@@ -239,3 +239,30 @@ TEST_F(Prompt, ShownOverTheProgressDialogDuringARun)
     wxTheApp->SetTopWindow(nullptr);
     frame->Destroy();
 }
+
+// A window closed but not yet deleted (deletion waits for the next idle
+// time) must not become the prompt's parent: the prompt's own loop idles,
+// the window is deleted and takes the prompt, a stack object, with it.
+TEST_F(Prompt, NeverShownOverAWindowWaitingForDeletion)
+{
+    auto* closed = new wxFrame(nullptr, wxID_ANY, "closed");
+    wxTheApp->SetTopWindow(closed);
+    closed->Show();
+    closed->Destroy();
+    EXPECT_NE(recordPromptParent(), closed) << "as the application's top window";
+    wxTheApp->SetTopWindow(nullptr);
+    EXPECT_NE(recordPromptParent(), closed) << "as the newest shown window";
+
+    // Through the real modal loop, idling as it does, which deletes the
+    // closed window.
+    RecordValues values;
+    values.setValue(column("A"), "x");
+    whenPromptOpen([](RecordDialog* d) {
+        wxTheApp->ProcessIdle();
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(d->FindWindow(wxID_OK));
+        d->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(click);
+    });
+    EXPECT_EQ(RecordDialog::ask(&values, "m", "RECORD_FAIL", false, false), wxID_OK);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(closed)) << "the loop deleted it";
+}

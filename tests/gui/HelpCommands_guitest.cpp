@@ -297,8 +297,8 @@ TEST_F(ManualWindow, ContentsLinkScrollsInTheSameWindowKeepingItsTitle)
 }
 
 // The log capture of the window test above must see a picture registered a
-// second time. Each test runs in a process of its own, so nothing is
-// registered yet here.
+// second time. Each suite runs in a process of its own and this one holds
+// only this test, so nothing is registered yet here.
 TEST(ManualLogCapture, SeesAPictureRegisteredTwice)
 {
     ASSERT_TRUE(registerManualImages()) << "the first call registers";

@@ -11,7 +11,7 @@
 //   TempDatabase r(server);                 // a fresh database created through the server
 //
 // The database lives in a folder of its own and is dropped, the folder
-// removed, when the object goes; each test runs in its own process.
+// removed, when the object goes.
 
 #include "ibpp/ibpp.h"
 
