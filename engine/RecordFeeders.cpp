@@ -171,8 +171,10 @@ wxString inputFailureMessage(const wxString& fileName, int records, const wxStri
 }
 
 int importFlatRecords(FileLoader& loader, const wxString& fileName, bool hasColumnNamesLine,
-                      wxTreeCtrl& tree, ProcessorMap& processors, Progress* progress)
+                      wxTreeCtrl& tree, ProcessorMap& processors, Progress* progress, int* recordsRead)
 {
+    if (recordsRead)
+        *recordsRead = 0;
     if (!loader.isOpened())
         throw StopImportException(wxString::Format(_("Cannot open input file %s."), fileName),
                                   _("Error"));
@@ -222,6 +224,8 @@ int importFlatRecords(FileLoader& loader, const wxString& fileName, bool hasColu
         if (accepted)
             ++count;
         // A refused record moves nothing, but Cancel is still looked at.
+        if (recordsRead)
+            *recordsRead = read;
         if (progress && !progress->step(accepted ? 1 : 0, message))
             throw StopImportException();
     }

@@ -231,9 +231,10 @@ public:
                          int& expected, RecordProcessor* current);
     int importXmlRecords(wxXmlNode* node, const wxTreeItemId& item, RecordValues* parent,
                          ProcessorMap& processors, Progress* progress, bool valuesPass);
-    int importCsvFile(ProcessorMap& processors, Progress* progress);
-    int importFixedWidthFile(ProcessorMap& processors, Progress* progress);
-    int importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress);
+    // `read`, when given, gets the number of records read.
+    int importCsvFile(ProcessorMap& processors, Progress* progress, int* read = nullptr);
+    int importFixedWidthFile(ProcessorMap& processors, Progress* progress, int* read = nullptr);
+    int importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress, int* read);
     // The run inside its transaction: processors, records, missing rows.
     // False when a StopImportException ended it (shown and rolled back).
     bool runRecords(const RunOptions& options, Progress& progress, CompareResultMap* results,

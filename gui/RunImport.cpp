@@ -112,13 +112,18 @@ bool MainFrame::runRecords(const RunOptions& options, Progress& progress, Compar
         transaction.start();
         expected = 0;
         progress.setTotal(createProcessors(processors, *factory, inputTree->GetRootItem(), expected, nullptr));
-        if (settings.getBool("formatXML"))
+        if (settings.getBool("formatXML")) {
             accepted = importXmlRecords(xmlDocument.GetRoot(), inputTree->GetRootItem(), nullptr, processors,
                                         &progress, false);
-        else if (settings.getBool("formatCSV"))
-            accepted = importCsvFile(processors, &progress);
-        else
-            accepted = importFixedWidthFile(processors, &progress);
+        } else {
+            // The file is read again for the run and may have changed since
+            // it was analysed: the question counts what this run read.
+            int read = 0;
+            accepted = settings.getBool("formatCSV") ? importCsvFile(processors, &progress, &read)
+                                                     : importFixedWidthFile(processors, &progress, &read);
+            if (!processors.empty())
+                expected = read;
+        }
         if (options.compare && options.notInInput)
             for (auto& entry : processors)
                 if (auto* compare = dynamic_cast<CompareRecordProcessor*>(entry.second.get()))
@@ -255,20 +260,20 @@ int MainFrame::importXmlRecords(wxXmlNode* node, const wxTreeItemId& item, Recor
     return feeder.feed(node, item, parent, valuesPass);
 }
 
-int MainFrame::importCsvFile(ProcessorMap& processors, Progress* progress)
+int MainFrame::importCsvFile(ProcessorMap& processors, Progress* progress, int* read)
 {
     std::unique_ptr<FileLoader> loader = createCsvLoader(settings);
-    return importFlatRecords(*loader, processors, progress);
+    return importFlatRecords(*loader, processors, progress, read);
 }
 
-int MainFrame::importFixedWidthFile(ProcessorMap& processors, Progress* progress)
+int MainFrame::importFixedWidthFile(ProcessorMap& processors, Progress* progress, int* read)
 {
     std::unique_ptr<FileLoader> loader = createFixedWidthLoader(settings);
-    return importFlatRecords(*loader, processors, progress);
+    return importFlatRecords(*loader, processors, progress, read);
 }
 
-int MainFrame::importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress)
+int MainFrame::importFlatRecords(FileLoader& loader, ProcessorMap& processors, Progress* progress, int* read)
 {
     return ::importFlatRecords(loader, settings.getString("input_file"), settings.hasColumnNamesLine(),
-                               *inputTree, processors, progress);
+                               *inputTree, processors, progress, read);
 }

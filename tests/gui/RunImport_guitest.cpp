@@ -10,6 +10,8 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <cstring>
+
 namespace {
 
 // Answers the rich message box and records its texts.
@@ -268,6 +270,43 @@ TEST_F(RunImportTest, InputThatFailsHalfWayStopsTheRun)
     EXPECT_EQ(stopped.style & wxICON_ERROR, wxICON_ERROR);
     EXPECT_EQ(committed("select count(*) from PEOPLE"), "0");
     EXPECT_FALSE(runTransactionOpen());
+}
+
+// The file is read again for the run; the question must count what this run
+// read, not what the analysis found when the file was loaded.
+TEST_F(RunImportTest, QuestionCountsTheRecordsOfTheFileAsTheRunReadsIt)
+{
+    struct Case
+    {
+        const char* fileAtRun;   // the 4 rows of people.csv when loaded
+        const char* caption;
+        const char* message;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"id,name,qty\n1,Ann,10\n2,Bob,20\n3,Cid,30\n4,Dan,40\n9,Old,90\n", "Partial import",
+         "4 of 5 records imported.\nDo you wish to commit?",
+         "a row added and refused: four accepted is not all"},
+        {"id,name,qty\n1,Ann,10\n2,Bob,20\n", "Import complete", "All 2 records imported.\nDo you wish to commit?",
+         "two rows gone: both accepted is all"},
+    };
+    createTables(peopleTable);
+    const wxString file = home.home() + "/people.csv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(wxCopyFile(runData("people.csv"), file, true));
+        loadPeople(file);
+        {
+            wxFFile out(file, "wb");
+            ASSERT_TRUE(out.Write(c.fileAtRun, strlen(c.fileAtRun)));
+        }
+        database->exec("delete from PEOPLE; insert into PEOPLE values (9, 'kept', 1)");
+        ShownBox question;
+        wxTEST_DIALOG(runCommand(), ExpectOptions(quickImport(true, false, false)),
+                      AnswerBox(wxID_NO, &question));
+        EXPECT_EQ(question.caption.utf8_string(), c.caption);
+        EXPECT_EQ(question.message.utf8_string(), c.message);
+    }
 }
 
 TEST_F(RunImportTest, InputThatNoLongerOpensIsAnError)
