@@ -37,18 +37,6 @@ private:
     std::string utf8;
 };
 
-// Statement texts go in the connection character set, like the engine's.
-void prepareText(IBPP::Statement& statement, const wxString& sql)
-{
-    DatabaseSession& session = getDatabaseSession();
-    std::string text;
-    if (!wxToStdChecked(sql, text, session.getCharsetConverter()))
-        throw IBPP::LogicException(wxToStd(wxString::Format(
-            _("The statement contains characters that the connection character set %s cannot hold."),
-            session.getCharsetConverter().getCharset())));
-    statement->Prepare(text);
-}
-
 void executeText(const std::string& sql)
 {
     IBPP::Statement st = getDatabaseSession().createStatement();
@@ -170,7 +158,7 @@ void ComparePanel::OnInsert(wxCommandEvent&)
         const std::vector<NodeData*>& nodes = rows->getColumnNodes();
         const std::vector<int> columns = comparerInsertColumns(nodes);
         IBPP::Statement st = getDatabaseSession().createStatement();
-        prepareText(st, comparerInsertSql(tableName, nodes));
+        getDatabaseSession().prepare(st, comparerInsertSql(tableName, nodes));
         bool autoSkip = false;
         for (int row : targetRows(grid)) {
             if (table->getRowStatus(row) != RowStatus::New)
@@ -211,7 +199,7 @@ void ComparePanel::OnDelete(wxCommandEvent&)
         const std::vector<NodeData*>& nodes = rows->getColumnNodes();
         const std::vector<int> keys = comparerKeyColumns(nodes);
         IBPP::Statement st = getDatabaseSession().createStatement();
-        prepareText(st, comparerDeleteSql(tableName, nodes));
+        getDatabaseSession().prepare(st, comparerDeleteSql(tableName, nodes));
         for (int row : targetRows(grid)) {
             if (table->getRowStatus(row) != RowStatus::NotInInput)
                 continue;
@@ -247,7 +235,7 @@ void ComparePanel::updateRow(int row, const std::vector<int>& chosen)
         return;
     const std::vector<int> keys = comparerKeyColumns(nodes);
     IBPP::Statement st = getDatabaseSession().createStatement();
-    prepareText(st, comparerUpdateSql(tableName, nodes, setColumns));
+    getDatabaseSession().prepare(st, comparerUpdateSql(tableName, nodes, setColumns));
     int parameter = 1;
     for (int c : setColumns)
         bindCell(*rows, row, c, st, parameter++);

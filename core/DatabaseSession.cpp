@@ -170,20 +170,24 @@ IBPP::Statement DatabaseSession::createStatement()
     return IBPP::StatementFactory(currentDatabase, transaction);
 }
 
+void DatabaseSession::prepare(IBPP::Statement& statement, const wxString& sql) const
+{
+    std::string text;
+    if (!wxToStdChecked(sql, text, charsetConverter))
+        throw IBPP::LogicException(wxToStd(wxString::Format(
+            _("The statement contains characters that the connection character set %s cannot hold."),
+            charsetConverter.getCharset())));
+    statement->Prepare(text);
+}
+
 bool DatabaseSession::executeSql(const wxString& sql)
 {
     IBPP::Transaction tr;
     try {
-        std::string text;
-        if (!wxToStdChecked(sql, text, charsetConverter))
-            throw IBPP::LogicException(
-                wxToStd(wxString::Format(_("The statement contains characters that the "
-                                           "connection character set %s cannot hold."),
-                                         charsetConverter.getCharset())));
         tr = newTransaction(currentDatabase);
         tr->Start();
         IBPP::Statement st = IBPP::StatementFactory(currentDatabase, tr);
-        st->Prepare(text);
+        prepare(st, sql);
         st->Execute();
         tr->Commit();
         return true;

@@ -7,7 +7,7 @@
 //       s.acceptCandidate();                              // now current
 //   s.startTransaction();
 //   IBPP::Statement st = s.createStatement();
-//   st->Prepare(wxToStd(sql, s.getCharsetConverter()));
+//   s.prepare(st, sql);
 //   ...
 //   s.commit();
 //
@@ -51,6 +51,10 @@ public:
     void rollback();
     // A statement on the current connection and the session transaction.
     IBPP::Statement createStatement();
+    // Prepares sql in the connection character set, as every statement of
+    // the session goes, so names outside ASCII reach the server intact.
+    // Throws IBPP::LogicException, naming the set, for text it cannot hold.
+    void prepare(IBPP::Statement& statement, const wxString& sql) const;
 
     // Runs one statement in a transaction of its own, committed on success;
     // on failure it is rolled back, shown, and false returned.

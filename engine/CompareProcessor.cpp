@@ -23,19 +23,6 @@
 
 namespace {
 
-// Statement texts go in the connection character set, like every other
-// statement of the session, so names outside ASCII reach the server intact.
-void prepareText(IBPP::Statement& statement, const wxString& sql)
-{
-    DatabaseSession& session = getDatabaseSession();
-    std::string text;
-    if (!wxToStdChecked(sql, text, session.getCharsetConverter()))
-        throw IBPP::LogicException(wxToStd(wxString::Format(
-            _("The statement contains characters that the connection character set %s cannot hold."),
-            session.getCharsetConverter().getCharset())));
-    statement->Prepare(text);
-}
-
 // The comparison's own reading of an input text: non-textual columns are
 // always trimmed and their empty texts are NULL; textual ones follow the
 // node's flags. False when the text counts as NULL.
@@ -369,9 +356,9 @@ void CompareRecordProcessor::prepare(const wxString& name)
     selectByKey = session.createStatement();
     if (isShown(RowStatus::NotInInput)) {
         selectAll = session.createStatement();
-        prepareText(selectAll, selectAllSql(tableName, columns));
+        session.prepare(selectAll, selectAllSql(tableName, columns));
     }
-    prepareText(selectByKey, selectByKeySql(tableName, columns));
+    session.prepare(selectByKey, selectByKeySql(tableName, columns));
 
     columnTypes.assign(columns.size(), ColumnType());
     for (size_t i = 0; i < columns.size(); ++i) {

@@ -331,23 +331,12 @@ void ImportRecordProcessor::prepare(const wxString& tableName)
         throw StopImportException(
             wxString::Format(_("Need primary key column(s) to update records in %s"), tableName));
 
-    // Statement texts go in the connection character set, as every other
-    // statement of the session does, so names outside ASCII reach the server intact.
-    auto prepareText = [&session](IBPP::Statement& statement, const wxString& sql) {
-        std::string text;
-        if (!wxToStdChecked(sql, text, session.getCharsetConverter()))
-            throw IBPP::LogicException(
-                wxToStd(wxString::Format(_("The statement contains characters that the "
-                                           "connection character set %s cannot hold."),
-                                         session.getCharsetConverter().getCharset())));
-        statement->Prepare(text);
-    };
     if (insertNew) {
-        prepareText(insertStatement, insertSql);
+        session.prepare(insertStatement, insertSql);
         insertKinds = describeParameters(insertStatement);
     }
     if (updateExisting) {
-        prepareText(updateStatement, updateSql);
+        session.prepare(updateStatement, updateSql);
         updateKinds = describeParameters(updateStatement);
     }
 }

@@ -187,8 +187,9 @@ TEST(AppChild, SaveOverOldProject)
     const double start = now();
     ASSERT_TRUE(settings.save(folder + "/new.ref", newTree)) << settings.getLastError();
     KilledChild::tell("READY " + std::to_string(now() - start));
-    for (std::string request; (request = KilledChild::listen()) != "QUIT" && !request.empty();) {
-        // (A "GO" that a saving process was killed before reading is left over.)
+    for (std::string request; KilledChild::listen(request) && request != "QUIT";) {
+        // (A "GO" that a saving process was killed before reading, or the
+        // rest of one it was killed while reading, is left over.)
         if (request != "SAVE")
             continue;
         ASSERT_TRUE(wxCopyFile(folder + "/old.ref", project));
@@ -202,7 +203,8 @@ TEST(AppChild, SaveOverOldProject)
             // (In a folder of its own, out of the parent's watch.)
             settings.save(folder + "/warm/warm.ref", newTree);
             KilledChild::tell("SAVING " + std::to_string(::getpid()));
-            if (KilledChild::listen() != "GO")
+            std::string go;
+            if (!KilledChild::listen(go) || go != "GO")
                 ::_exit(1);
             const double began = now();
             const bool saved = settings.save(project, newTree);

@@ -101,6 +101,30 @@ protected:
     RecordDialog::Answer answer{wxID_OK, true};
 };
 
+// Every statement the program prepares (the run's, the comparer's, the SQL
+// dialog's) goes through the session in the connection's character set.
+TEST_F(Win1252Connection, StatementsArePreparedInTheConnectionCharacterSet)
+{
+    DatabaseSession& session = getDatabaseSession();
+    IBPP::Statement st = session.createStatement();
+    session.prepare(st, L"select \"H\u00D6HE\" from \"GR\u00D6SSE\" where \"ID\" = 1");
+    st->Execute();
+    ASSERT_TRUE(st->Fetch()) << "names WIN1252 holds reach the server as those names";
+    int value = 0;
+    st->Get(1, value);
+    EXPECT_EQ(value, 10);
+
+    IBPP::Statement refused = session.createStatement();
+    try {
+        session.prepare(refused, L"select * from \"\u8868\"");
+        ADD_FAILURE() << "a name WIN1252 cannot hold must not reach the server changed";
+    } catch (const IBPP::LogicException& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("cannot hold"), std::string::npos) << text;
+        EXPECT_NE(text.find("WIN1252"), std::string::npos) << "the set is named: " << text;
+    }
+}
+
 TEST_F(Win1252Connection, TheSqlDialogsBoxNamesWhatTheServerRefused)
 {
     struct Case

@@ -63,17 +63,21 @@ public:
         }
     }
 
-    // The parent's next line (without the newline); empty at its end.
-    static std::string listen()
+    // The parent's next line, without the newline; false at the end of the
+    // input. A line may be the rest of one that a killed process had begun
+    // to read (the two share the pipe), even an empty one.
+    static bool listen(std::string& line)
     {
-        std::string line;
+        line.clear();
         char c;
         for (;;) {
             ssize_t n = ::read(STDIN_FILENO, &c, 1);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0 || c == '\n')
-                return line;
+            if (n <= 0)
+                return !line.empty();
+            if (c == '\n')
+                return true;
             line += c;
         }
     }
