@@ -5,6 +5,7 @@
 // it, in the same run and the same transaction, a plain kit loop doing one
 // prepared SELECT by key per record.
 // Usage: bench_compare_records [records]   (default 1000000)
+#include "bench/BenchMemory.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
 #include "engine/RecordProcessor.h"
@@ -44,24 +45,6 @@ struct Clock
 double seconds(Clock::time_point since)
 {
     return Clock::now() - since;
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long currentKilobytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The texts of input record i: every 10th has a key the table lacks, and
@@ -235,11 +218,11 @@ int main(int argc, char** argv)
                 throw std::runtime_error("records lost values");
             const double building = seconds(start);
 
-            const long before = currentKilobytes();
+            const long before = benchmem::residentKb();
             start = Clock::now();
             const long filed = buildRecords(nodes, n, &processor);
             const double compared = seconds(start);
-            const long afterRecords = currentKilobytes();
+            const long afterRecords = benchmem::residentKb();
             start = Clock::now();
             NoScanWindow window;
             processor.findMissing(window);
@@ -264,7 +247,7 @@ int main(int argc, char** argv)
             std::printf("key index:             %zu keys, %zu bytes, %.1f bytes per key\n", index.size(),
                         index.memoryBytes(), double(index.memoryBytes()) / double(index.size() ? index.size() : 1));
             std::printf("resident during compare: +%ld KiB (result rows and key index)\n", afterRecords - before);
-            std::printf("peak resident memory:  %ld KiB\n", peakKilobytes());
+            std::printf("peak resident memory:  %ld KiB\n", benchmem::lifetimePeakKb());
         }
 
         session.rollback();

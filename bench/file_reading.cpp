@@ -5,6 +5,7 @@
 //
 // bench_file_reading [megabytes] [edges] [charset]   (default 100 1, both
 // character sets; edges 0 skips the pathological inputs, e.g. under callgrind)
+#include "bench/BenchMemory.h"
 #include "core/Charset.h"
 #include "core/RecordParsers.h"
 
@@ -33,16 +34,6 @@ struct Result
     uint64_t chars = 0;   // keeps the work from being optimised away
     bool error = false;
 };
-
-long peakRssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // Best of a few runs: the figures are about the code, not the machine's noise.
 Result best(int runs, const std::function<Result()>& run)
@@ -271,7 +262,7 @@ int main(int argc, char** argv)
 
     writeDelimited(delimited, size);
     writeFixedWidth(fixed, size);
-    const long rssBefore = peakRssKb();
+    const long rssBefore = benchmem::peakKb();
 
     std::printf("Reading %zu MB files through the readers (best of 3)\n", mb);
     const std::string only = argc > 3 ? argv[3] : "";
@@ -294,7 +285,7 @@ int main(int argc, char** argv)
         printSpeed("read + decode (fixed-width file)", flatMb, flatBase, flatBase);
         printSpeed("FlatFile, every record", flatMb, flatParsed, flatBase);
     }
-    const long rssAfter = peakRssKb();
+    const long rssAfter = benchmem::peakKb();
     std::printf("peak resident memory: %ld kB before reading, %ld kB after reading all files\n",
                 rssBefore, rssAfter);
 

@@ -9,6 +9,7 @@
 // Run under a display (xvfb-run -a) to include the progress window; without
 // one the same progress arithmetic runs without a window.
 // Usage: bench_import_records [rows] [rounds]   (default 1000000 2)
+#include "bench/BenchMemory.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
 #include "engine/Progress.h"
@@ -34,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+using benchmem::lifetimePeakKb;
+using benchmem::residentKb;
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,23 +71,6 @@ private:
     int64_t steps = 0;
     int64_t last = -1;
 };
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The row's field texts, as a record of the input file would give them.
 struct RowTexts
@@ -262,7 +249,7 @@ int main(int argc, char** argv)
         double kit = 1e30;
         ProgramRun best;
         best.seconds = 1e30;
-        const long peakBefore = peakKb();
+        const long peakBefore = lifetimePeakKb();
         for (int r = 0; r < rounds; ++r) {
             // Alternate which path goes first: the engine warms up as it goes.
             if (r % 2 == 0)
@@ -289,7 +276,7 @@ int main(int argc, char** argv)
         std::printf("import record processor:   %.0f rows/s\n", rows / best.seconds);
         std::printf("processor / kit loop:      %.3f (goal at least 0.8)\n", kit / best.seconds);
         std::printf("resident at 10%% / 100%%:    %ld kB / %ld kB\n", best.rssAtTenth, best.rssAtEnd);
-        std::printf("peak resident:             %ld kB (before the runs %ld kB)\n", peakKb(), peakBefore);
+        std::printf("peak resident:             %ld kB (before the runs %ld kB)\n", lifetimePeakKb(), peakBefore);
         RecordDialog::setAnswerSource({});
         releaseDatabaseSession();
         IBPP::Database db = IBPP::DatabaseFactory("", path, "SYSDBA", "", "", "UTF8", "");

@@ -5,6 +5,7 @@
 // real. Files are made in a temporary folder at run time and deleted after.
 //
 // bench_input_analysis [delimited megabytes] [xml megabytes]   (default 100 50)
+#include "bench/BenchMemory.h"
 #include "core/InputAnalysis.h"
 #include "core/NodeData.h"
 #include "core/RecordParsers.h"
@@ -47,30 +48,11 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Peak resident memory since the last reset, in MB.
-double peakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-double currentMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6) / 1024.0;
-    return -1;
-}
 // Gives freed memory back first, so that the next peak is the next phase's.
 void resetPeak()
 {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    benchmem::resetPeak();
 }
 
 // Customers with numbers, decimals, dates, texts and some blanks.
@@ -176,7 +158,7 @@ int main(int argc, char** argv)
         }
     }
     resetPeak();
-    double base = currentMb();
+    double base = benchmem::residentKb() / 1024.0;
     long records = 0;
     const double readSeconds = secondsOf([&] {
         CSV reader(csvPath, "UTF-8", ",", "\"", "");
@@ -184,7 +166,7 @@ int main(int argc, char** argv)
         while (reader.getRecord(fields))
             ++records;
     });
-    const double readPeak = peakMb() - base;
+    const double readPeak = benchmem::peakKb() / 1024.0 - base;
 
     // The type estimate of every value on its own, the share of the analysis
     // that lies in the node model rather than in the tree and the dialogs.
@@ -245,13 +227,13 @@ int main(int argc, char** argv)
     held.clear();
 
     resetPeak();
-    base = currentMb();
+    base = benchmem::residentKb() / 1024.0;
     bool ok = false;
     const double analyseSeconds = secondsOf([&] {
         CSV reader(csvPath, "UTF-8", ",", "\"", "");
         ok = analyseRecordInput(reader, csvPath, true, target);
     });
-    const double analysePeak = peakMb() - base;
+    const double analysePeak = benchmem::peakKb() / 1024.0 - base;
     if (!ok)
         std::fprintf(stderr, "delimited analysis failed\n");
     tree->DeleteAllItems();
@@ -278,21 +260,21 @@ int main(int argc, char** argv)
     // XML: loading only, then load and analysis, and the walk alone.
     wxLogNull quiet;
     resetPeak();
-    base = currentMb();
+    base = benchmem::residentKb() / 1024.0;
     const double loadSeconds = secondsOf([&] {
         wxXmlDocument document;
         wxFileInputStream stream(xmlPath);
         ok = document.Load(stream);
     });
-    const double loadPeak = peakMb() - base;
+    const double loadPeak = benchmem::peakKb() / 1024.0 - base;
     if (!ok)
         std::fprintf(stderr, "XML load failed\n");
 
     resetPeak();
-    base = currentMb();
+    base = benchmem::residentKb() / 1024.0;
     wxXmlDocument document;
     const double fullSeconds = secondsOf([&] { ok = loadXmlInput(xmlPath, "UTF-8", document, target); });
-    const double fullPeak = peakMb() - base;
+    const double fullPeak = benchmem::peakKb() / 1024.0 - base;
     if (!ok)
         std::fprintf(stderr, "XML analysis failed\n");
     tree->DeleteAllItems();

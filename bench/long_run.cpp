@@ -16,6 +16,7 @@
 // 10% point over its size at that point (MB). A leak or a cache that grows
 // with the rows shows there; the baseline loops show what the engine and
 // the client library alone do.
+#include "bench/BenchMemory.h"
 #include "bench/RunBenchSupport.h"
 #include "compare/CompareDialog.h"
 #include "core/DatabaseSession.h"
@@ -48,6 +49,8 @@
 
 namespace {
 
+using benchmem::residentKb;
+
 using namespace runbench;
 
 using Clock = std::chrono::steady_clock;
@@ -55,16 +58,6 @@ using Clock = std::chrono::steady_clock;
 double seconds()
 {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 // Samples the resident size every 100 ms until stopped.

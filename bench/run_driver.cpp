@@ -14,6 +14,7 @@
 // Run under a display (xvfb-run -a). The input file is loaded and analysed
 // first, outside the timing: the figure is the run itself. Peak memory is
 // the resident peak during the run alone (the kernel's peak is reset first).
+#include "bench/BenchMemory.h"
 #include "bench/RunBenchSupport.h"
 #include "compare/CompareDialog.h"
 #include "core/DatabaseSession.h"
@@ -40,6 +41,10 @@
 
 namespace {
 
+using benchmem::peakKb;
+using benchmem::resetPeak;
+using benchmem::residentKb;
+
 using namespace runbench;
 
 using Clock = std::chrono::steady_clock;
@@ -54,22 +59,6 @@ double cpuSeconds()
 double wallSeconds()
 {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::string(key).size());
-    return 0;
-}
-
-// The resident peak from here on (Linux: writing 5 to clear_refs resets it).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Row
@@ -244,7 +233,7 @@ public:
                       wxExpectModal<wxMessageDialog>(wxID_YES));
         Result r;
         r.seconds = (cpu ? cpuSeconds() : wallSeconds()) - start;
-        r.peakKb = statusKb("VmHWM:");
+        r.peakKb = peakKb();
         return r;
     }
 
@@ -286,7 +275,7 @@ void benchCompare(const Target& target, const std::string& folder, int rows)
     std::printf("  kit select-by-key loop: %.2f s CPU (%.0f rows/s)\n", kit, rows / kit);
     std::printf("  compare run:            %.2f s CPU (%.0f rows/s)\n", run, rows / run);
     std::printf("  run / kit loop:         %.3f\n", kit / run);
-    std::printf("  peak resident during the run: %ld kB\n", statusKb("VmHWM:"));
+    std::printf("  peak resident during the run: %ld kB\n", peakKb());
 }
 
 void benchXml(const Target& target, const std::string& folder, int megabytes)
@@ -313,10 +302,10 @@ void benchXml(const Target& target, const std::string& folder, int megabytes)
     bench.frame->settings.set("formatCSV", "0");
     bench.frame->settings.set("formatXML", "1");
     bench.frame->settings.set("input_file", file);
-    const long beforeLoad = statusKb("VmRSS:");
+    const long beforeLoad = residentKb();
     if (!bench.frame->loadXmlFile(file))
         throw std::runtime_error("cannot load the document");
-    const long loaded = statusKb("VmRSS:");
+    const long loaded = residentKb();
     wxTreeCtrl* tree = bench.frame->inputTree;
     const wxTreeItemId order = bench.child(bench.child(tree->GetRootItem(), "shop"), "order");
     const wxTreeItemId line = bench.child(order, "line");
