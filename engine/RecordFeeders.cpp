@@ -224,13 +224,13 @@ int importFlatRecords(FileLoader& loader, const wxString& fileName, bool hasColu
         if (accepted)
             ++count;
         // A refused record moves nothing, but Cancel is still looked at.
-        if (recordsRead)
-            *recordsRead = read;
         if (progress && !progress->step(accepted ? 1 : 0, message))
             throw StopImportException();
     }
     if (loader.hasError())
         fail();
+    if (recordsRead)
+        *recordsRead = read;
     return count;
 }
 

@@ -79,10 +79,11 @@ private:
 // it with a box captioned "Error"; a failure half-way with a message that
 // names the file and where reading stopped. Cancel is looked at on every
 // record, refused ones included.
-// `read`, when given, gets the number of records read (accepted or not).
+// `recordsRead`, when given, gets the number of records read (accepted or
+// not) by a run that ends normally.
 int importFlatRecords(FileLoader& loader, const wxString& fileName, bool hasColumnNamesLine,
                       wxTreeCtrl& tree, ProcessorMap& processors, Progress* progress,
-                      int* read = nullptr);
+                      int* recordsRead = nullptr);
 
 // The readers of the run, built from the project settings as the loaders
 // that analysed the file built theirs.

@@ -48,20 +48,7 @@ if [[ "$target" != "--build" ]]; then
   fi
 fi
 
-"$ROOT/scripts/setup.sh"
-missing=()
-for p in clang libclang-rt-14-dev; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/setup.sh" clang libclang-rt-14-dev
 
 # The tests' options, with the fuzzer's instrumentation instead of the plain
 # sanitizers; only the fuzz programs are built.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package that building, running and
-# testing Quorvane needs.
+# testing Quorvane needs, and the packages named as arguments (for scripts
+# that need more, like fuzz.sh).
+#   scripts/setup.sh [package...]
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +11,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libgtest-dev googletest
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
+  "$@"
 )
 
 missing=()

@@ -368,25 +368,7 @@ protected:
     // The item of an input node by its path of names below the root.
     wxTreeItemId item(const wxString& path)
     {
-        wxTreeCtrl* tree = frame->inputTree;
-        wxTreeItemId at = tree->GetRootItem();
-        for (const wxString& part : wxSplit(path, '/')) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId found;
-            for (wxTreeItemId c = tree->GetFirstChild(at, cookie); c.IsOk(); c = tree->GetNextChild(at, cookie)) {
-                auto* n = dynamic_cast<NodeData*>(tree->GetItemData(c));
-                if (n && n->name == part) {
-                    found = c;
-                    break;
-                }
-            }
-            if (!found.IsOk()) {
-                ADD_FAILURE() << "no input node " << path.utf8_string();
-                return wxTreeItemId();
-            }
-            at = found;
-        }
-        return at;
+        return treeItemAt(*frame->inputTree, path);
     }
     NodeData* node(const wxString& path)
     {

@@ -50,18 +50,9 @@ protected:
         select(detail);
         ASSERT_TRUE(frame->GetMenuBar()->IsEnabled(idMapMasterColumns));
         script.live<MasterColumnDialog>("the master link dialog", {[=](MasterColumnDialog& d) {
-            wxTreeCtrl* tr = d.masterTree;
-            wxTreeItemId at = tr->GetRootItem();
-            for (const wxString& part : wxSplit(masterPath, '/')) {
-                wxTreeItemIdValue cookie;
-                wxTreeItemId found;
-                for (wxTreeItemId c = tr->GetFirstChild(at, cookie); c.IsOk(); c = tr->GetNextChild(at, cookie))
-                    if (tr->GetItemText(c).BeforeFirst(' ') == part)
-                        found = c;
-                ASSERT_TRUE(found.IsOk()) << "no " << part.utf8_string() << " in the dialog's tree";
-                at = found;
-            }
-            tr->SelectItem(at);
+            const wxTreeItemId at = treeItemAt(*d.masterTree, masterPath);
+            ASSERT_TRUE(at.IsOk()) << "in the dialog's tree";
+            d.masterTree->SelectItem(at);
             d.titleText->ChangeValue(title);
             ASSERT_TRUE(d.columnChoice->SetStringSelection(column));
             clickById(d, wxID_OK);

@@ -10,6 +10,7 @@
 #include "core/InputAnalysis.h"
 #include "core/NodeData.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,4 +70,28 @@ inline wxString fuzzRecordDifference(const FuzzRecords& a, const FuzzRecords& b)
     if (a.size() != b.size())
         return wxString::Format("%zu records against %zu", a.size(), b.size());
     return wxString();
+}
+
+// The comparison mode of the record readers: the text written as UTF-8 and
+// in the encoding charsetByte picks (UTF-16 or UTF-32), so that the same
+// characters fall at other places of the reader's blocks; each file read by
+// the reader open() makes for it, both must give the same records.
+inline void fuzzCompareEncodings(
+    const wxString& text, uint8_t charsetByte, const char* tag, bool headingLine, size_t maxFields,
+    const std::function<std::unique_ptr<FileLoader>(const wxString& path, const char* charset)>& open)
+{
+    const FuzzEncoding other = static_cast<FuzzEncoding>(1 + charsetByte % 3);
+    const FuzzEncoding encodings[2] = {FuzzEncoding::Utf8, other};
+    FuzzRecords records[2];
+    bool ok[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string bytes = fuzzEncode(text, encodings[i]);
+        const wxString path = fuzzWriteFile((std::string(tag) + (i ? "-b" : "-a")).c_str(),
+                                            reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        const std::unique_ptr<FileLoader> reader = open(path, fuzzEncodingName(encodings[i]));
+        ok[i] = fuzzReadRecords(*reader, headingLine, bytes.size(), &records[i], maxFields);
+    }
+    FUZZ_CHECK(ok[0] == ok[1], wxString::Format("UTF-8 ok %d, %s ok %d", ok[0], fuzzEncodingName(other), ok[1]));
+    const wxString difference = fuzzRecordDifference(records[0], records[1]);
+    FUZZ_CHECK(difference.empty(), wxString("UTF-8 against ") + fuzzEncodingName(other) + ": " + difference);
 }

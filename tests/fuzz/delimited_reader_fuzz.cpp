@@ -38,21 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    const wxString text = in.restText();
-    const FuzzEncoding other = static_cast<FuzzEncoding>(1 + charsetByte % 3);
-    FuzzRecords records[2];
-    bool ok[2];
-    const FuzzEncoding encodings[2] = {FuzzEncoding::Utf8, other};
-    for (int i = 0; i < 2; ++i) {
-        const std::string bytes = fuzzEncode(text, encodings[i]);
-        const wxString path =
-            fuzzWriteFile(i ? "delimited-b" : "delimited-a", reinterpret_cast<const uint8_t*>(bytes.data()),
-                          bytes.size());
-        CSV reader(path, fuzzEncodingName(encodings[i]), delimiter, qualifier, separator);
-        ok[i] = fuzzReadRecords(reader, headingLine, bytes.size(), &records[i]);
-    }
-    FUZZ_CHECK(ok[0] == ok[1], wxString::Format("UTF-8 ok %d, %s ok %d", ok[0], fuzzEncodingName(other), ok[1]));
-    const wxString difference = fuzzRecordDifference(records[0], records[1]);
-    FUZZ_CHECK(difference.empty(), wxString("UTF-8 against ") + fuzzEncodingName(other) + ": " + difference);
+    fuzzCompareEncodings(in.restText(), charsetByte, "delimited", headingLine, 0,
+                         [&](const wxString& path, const char* charset) {
+                             return std::make_unique<CSV>(path, charset, delimiter, qualifier, separator);
+                         });
     return 0;
 }

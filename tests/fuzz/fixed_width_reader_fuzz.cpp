@@ -63,20 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    const wxString text = in.restText();
-    const FuzzEncoding other = static_cast<FuzzEncoding>(1 + charsetByte % 3);
-    FuzzRecords records[2];
-    bool ok[2];
-    const FuzzEncoding encodings[2] = {FuzzEncoding::Utf8, other};
-    for (int i = 0; i < 2; ++i) {
-        const std::string bytes = fuzzEncode(text, encodings[i]);
-        const wxString path = fuzzWriteFile(i ? "fixed-b" : "fixed-a", reinterpret_cast<const uint8_t*>(bytes.data()),
-                                            bytes.size());
-        FlatFile reader(path, fuzzEncodingName(encodings[i]), markers, 0, recordLength);
-        ok[i] = fuzzReadRecords(reader, headingLine, bytes.size(), &records[i], markers.size() + 1);
-    }
-    FUZZ_CHECK(ok[0] == ok[1], wxString::Format("UTF-8 ok %d, %s ok %d", ok[0], fuzzEncodingName(other), ok[1]));
-    const wxString difference = fuzzRecordDifference(records[0], records[1]);
-    FUZZ_CHECK(difference.empty(), wxString("UTF-8 against ") + fuzzEncodingName(other) + ": " + difference);
+    fuzzCompareEncodings(in.restText(), charsetByte, "fixed", headingLine, markers.size() + 1,
+                         [&](const wxString& path, const char* charset) {
+                             return std::make_unique<FlatFile>(path, charset, markers, 0, recordLength);
+                         });
     return 0;
 }

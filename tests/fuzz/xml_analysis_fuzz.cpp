@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++elements;
             deepest = std::max(deepest, stack.size());
             PathNode* node = frame.parent->child(element->GetName(), false);
-            node->data->addSample(element->GetNodeContent());
+            node->data->addSample(xmlElementText(element));
             for (wxXmlAttribute* a = element->GetAttributes(); a; a = a->GetNext())
                 node->child(a->GetName(), true)->data->addSample(a->GetValue());
             if (wxXmlNode* children = element->GetChildren())

@@ -1,12 +1,16 @@
 #pragma once
 // Helpers of the window tests of the main window's database side.
 #include "core/DatabaseSession.h"
+#include "core/NodeData.h"
 #include "support/TempDatabase.h"
 
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/treectrl.h>
 
 #include <functional>
 #include <ostream>
@@ -206,4 +210,28 @@ inline wxArrayInt picks(std::initializer_list<int> indexes)
     for (int i : indexes)
         a.Add(i);
     return a;
+}
+
+// The item at a path of names below the tree's root ("order/line/no"): each
+// name is an item's first word or its node's name, the first match winning.
+// A test failure and an invalid item when there is none.
+inline wxTreeItemId treeItemAt(wxTreeCtrl& tree, const wxString& path)
+{
+    wxTreeItemId at = tree.GetRootItem();
+    for (const wxString& part : wxSplit(path, '/')) {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId found;
+        for (wxTreeItemId c = tree.GetFirstChild(at, cookie); c.IsOk() && !found.IsOk();
+             c = tree.GetNextChild(at, cookie)) {
+            const auto* node = dynamic_cast<const NodeData*>(tree.GetItemData(c));
+            if (tree.GetItemText(c).BeforeFirst(' ') == part || (node && node->name == part))
+                found = c;
+        }
+        if (!found.IsOk()) {
+            ADD_FAILURE() << "no item " << part.utf8_str() << " of " << path.utf8_str() << " in the tree";
+            return wxTreeItemId();
+        }
+        at = found;
+    }
+    return at;
 }

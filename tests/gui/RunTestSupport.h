@@ -190,26 +190,7 @@ protected:
     }
 
     // The item at a path of node names below the root ("order/line/no").
-    wxTreeItemId item(const wxString& path)
-    {
-        wxTreeCtrl* tree = frame->inputTree;
-        wxTreeItemId at = tree->GetRootItem();
-        for (const wxString& part : wxSplit(path, '/')) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId found;
-            for (wxTreeItemId c = tree->GetFirstChild(at, cookie); c.IsOk(); c = tree->GetNextChild(at, cookie))
-                if (tree->GetItemText(c).BeforeFirst(' ') == part || nodeAt(c)->name == part) {
-                    found = c;
-                    break;
-                }
-            if (!found.IsOk()) {
-                ADD_FAILURE() << "no input node " << path.utf8_str();
-                return wxTreeItemId();
-            }
-            at = found;
-        }
-        return at;
-    }
+    wxTreeItemId item(const wxString& path) { return treeItemAt(*frame->inputTree, path); }
     NodeData* nodeAt(const wxTreeItemId& id)
     {
         return dynamic_cast<NodeData*>(frame->inputTree->GetItemData(id));

@@ -120,6 +120,9 @@ public:
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return false;
+        // A child that died is seen by the waits, not by a send() that kills
+        // this process.
+        ::signal(SIGPIPE, SIG_IGN);
         int inputFds[2];
         if (::pipe2(inputFds, O_CLOEXEC) != 0) {
             ::close(pipeFds[0]);
@@ -173,7 +176,6 @@ public:
     bool send(const std::string& text)
     {
         const std::string line = text + "\n";
-        ::signal(SIGPIPE, SIG_IGN); // a child that died is seen by the waits, not here
         return input >= 0 && ::write(input, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     }
 
