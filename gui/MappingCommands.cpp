@@ -23,16 +23,13 @@ bool isTableItem(const wxTreeCtrl& tree, const wxTreeItemId& item)
     return tree.GetChildrenCount(item, false) > 0;
 }
 
-// The names of the item's children that carry a node.
-std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& item,
-                                 bool leavesOnly)
+// The names of the item's children that carry a node, nested tables too.
+std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& item)
 {
     std::vector<wxString> names;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
          child = tree.GetNextChild(item, cookie)) {
-        if (leavesOnly && isTableItem(tree, child))
-            continue;
         if (const NodeData* node = nodeAt(tree, child))
             names.push_back(node->name);
     }
@@ -267,9 +264,10 @@ void MainFrame::OnAddVirtualColumn(wxCommandEvent&)
     if (!table.IsOk())
         return;
     const NodeData* tableNode = nodeAt(*inputTree, table);
-    const wxString proposed = nextVirtualColumnName(childNames(*inputTree, table, true));
-    VirtualColumnDialog dlg(this, _("Add a virtual column to: ") + tableNode->name, proposed,
-                            tableNode->dbName, childNames(*inputTree, table, false));
+    // The proposal passes over every name the dialog refuses, nested tables too.
+    const std::vector<wxString> taken = childNames(*inputTree, table);
+    VirtualColumnDialog dlg(this, _("Add a virtual column to: ") + tableNode->name,
+                            nextVirtualColumnName(taken), tableNode->dbName, taken);
     if (dlg.ShowModal() != wxID_OK)
         return;
 

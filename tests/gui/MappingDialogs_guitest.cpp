@@ -614,6 +614,25 @@ TEST_F(DialogsTest, AddVirtualColumnProposesAFreeNameAndBuildsTheNode)
     EXPECT_EQ(frame->inputTree->GetChildrenCount(lines, false), children);
 }
 
+TEST_F(DialogsTest, AddVirtualColumnNeverProposesANameItRefuses)
+{
+    // A nested table named Virtual1 takes the name as much as a field does.
+    const wxTreeItemId nested = add(orders, "Virtual1");
+    add(nested, "a");
+    frame->inputTree->SelectItem(total);
+    wxString proposed;
+    bool addEnabled = false;
+    wxTEST_DIALOG(frame->OnAddVirtualColumn(ev),
+                  AnswerWith<VirtualColumnDialog>([&](VirtualColumnDialog* d) {
+                      proposed = d->getColumnName();
+                      d->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                      addEnabled = d->addButton->IsEnabled();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(proposed, "Virtual2");
+    EXPECT_TRUE(addEnabled) << "the dialog accepts its own proposal";
+}
+
 TEST_F(DialogsTest, MapMasterColumnsAppendsAMappedLink)
 {
     frame->setMapping(lines, nullptr, "LINES", false);
