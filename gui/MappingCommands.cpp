@@ -36,6 +36,19 @@ std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& ite
     return names;
 }
 
+// Text, icon and face of an item as its node stands now. Setting the text
+// also has the tree lay out and repaint its lines, so a change of face shows
+// at once.
+void presentItem(wxTreeCtrl& tree, const wxTreeItemId& item, const NodeData& node,
+                 int longestNameLength)
+{
+    const bool table = isTableItem(tree, item);
+    const NodeData* parent = nodeAt(tree, tree.GetItemParent(item));
+    tree.SetItemImage(item, inputItemIcon(&node, table));
+    tree.SetItemBold(item, !node.dbName.empty());
+    tree.SetItemText(item, inputItemText(node, parent, table, longestNameLength));
+}
+
 } // namespace
 
 void MainFrame::updateItemImage(const wxTreeItemId& item, const NodeData* node)
@@ -52,8 +65,7 @@ void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node, const wxStr
         return;
     anyMappingCacheValid = false;
     node->setMapping(name, primaryKey);
-    inputTree->SetItemBold(item, !node->dbName.empty());
-    updateItemImage(item, node);
+    presentItem(*inputTree, item, *node, longestNameLength);
 }
 
 void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node)
@@ -63,8 +75,7 @@ void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node)
     if (!node)
         return;
     anyMappingCacheValid = false;
-    inputTree->SetItemBold(item, !node->dbName.empty());
-    updateItemImage(item, node);
+    presentItem(*inputTree, item, *node, longestNameLength);
 }
 
 void MainFrame::clearMappings(const wxTreeItemId& item)
@@ -167,12 +178,8 @@ void MainFrame::updateItemTexts(const wxTreeItemId& item)
     while (!pending.empty()) {
         const wxTreeItemId current = pending.back();
         pending.pop_back();
-        if (const NodeData* node = nodeAt(*inputTree, current)) {
-            const bool table = isTableItem(*inputTree, current);
-            const NodeData* parent = nodeAt(*inputTree, inputTree->GetItemParent(current));
-            updateItemImage(current, node);
-            inputTree->SetItemText(current, inputItemText(*node, parent, table, longestNameLength));
-        }
+        if (const NodeData* node = nodeAt(*inputTree, current))
+            presentItem(*inputTree, current, *node, longestNameLength);
         // Children pushed in reverse so that they are handled in order.
         std::vector<wxTreeItemId> children;
         wxTreeItemIdValue cookie;
