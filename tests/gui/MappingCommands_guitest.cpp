@@ -10,6 +10,7 @@
 #include "gui/MappingDialog.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/grid.h>
