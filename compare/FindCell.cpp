@@ -1,5 +1,7 @@
 #include "compare/FindCell.h"
 
+#include "core/CaseFold.h"
+
 #include <cmath>
 
 namespace {
@@ -16,8 +18,8 @@ bool findMatches(const wxString& cellText, const FindQuery& query)
     wxString value = cellText;
     wxString search = query.text;
     if (!query.caseSensitive) {
-        value.MakeLower();
-        search.MakeLower();
+        value = foldCase(value);
+        search = foldCase(search);
     }
     switch (query.op) {
     case FindOperator::Contains: return value.Find(search) != wxNOT_FOUND;

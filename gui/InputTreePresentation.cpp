@@ -1,5 +1,6 @@
 #include "gui/InputTreePresentation.h"
 
+#include "core/CaseFold.h"
 #include "core/NodeData.h"
 #include "core/TreeIcons.h"
 
@@ -24,7 +25,7 @@ constexpr size_t typeColumnWidth = 16;
 
 bool namesMatch(const wxString& a, const wxString& b, bool caseSensitive)
 {
-    return caseSensitive ? a == b : a.CmpNoCase(b) == 0;
+    return caseSensitive ? a == b : equalIgnoringCase(a, b);
 }
 
 int findMatchingName(const std::vector<wxString>& names, const wxString& name,

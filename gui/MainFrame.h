@@ -155,15 +155,15 @@ public:
     wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
     void updateItemImage(const wxTreeItemId& item, const NodeData* node);
     // The one way to map a node (node null: the item's own); an empty name
-    // unmaps. Keeps bold face, icon and the any-mapping cache in step.
+    // unmaps. Keeps text, bold face, icon and the any-mapping cache in step.
     void setMapping(const wxTreeItemId& item, NodeData* node, const wxString& name,
                     bool primaryKey);
-    // Re-applies bold face and icon of the node's current mapping.
+    // Re-applies text, bold face and icon of the node's current mapping.
     void setMapping(const wxTreeItemId& item, NodeData* node = nullptr);
     // Unmaps every node below the item / only its leaf children.
     void clearMappings(const wxTreeItemId& item);
     void clearColumnMappings(const wxTreeItemId& item);
-    // Text and icon of the item and of everything below it.
+    // Text, icon and face of the item and of everything below it.
     void updateItemTexts(const wxTreeItemId& item);
     // The table item of the input selection (a field stands for its table);
     // none without a selection or when that table carries no node.

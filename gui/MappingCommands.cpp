@@ -23,20 +23,30 @@ bool isTableItem(const wxTreeCtrl& tree, const wxTreeItemId& item)
     return tree.GetChildrenCount(item, false) > 0;
 }
 
-// The names of the item's children that carry a node.
-std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& item,
-                                 bool leavesOnly)
+// The names of the item's children that carry a node, nested tables too.
+std::vector<wxString> childNames(const wxTreeCtrl& tree, const wxTreeItemId& item)
 {
     std::vector<wxString> names;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
          child = tree.GetNextChild(item, cookie)) {
-        if (leavesOnly && isTableItem(tree, child))
-            continue;
         if (const NodeData* node = nodeAt(tree, child))
             names.push_back(node->name);
     }
     return names;
+}
+
+// Text, icon and face of an item as its node stands now. Setting the text
+// also has the tree lay out and repaint its lines, so a change of face shows
+// at once.
+void presentItem(wxTreeCtrl& tree, const wxTreeItemId& item, const NodeData& node,
+                 int longestNameLength)
+{
+    const bool table = isTableItem(tree, item);
+    const NodeData* parent = nodeAt(tree, tree.GetItemParent(item));
+    tree.SetItemImage(item, inputItemIcon(&node, table));
+    tree.SetItemBold(item, !node.dbName.empty());
+    tree.SetItemText(item, inputItemText(node, parent, table, longestNameLength));
 }
 
 } // namespace
@@ -55,8 +65,7 @@ void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node, const wxStr
         return;
     anyMappingCacheValid = false;
     node->setMapping(name, primaryKey);
-    inputTree->SetItemBold(item, !node->dbName.empty());
-    updateItemImage(item, node);
+    presentItem(*inputTree, item, *node, longestNameLength);
 }
 
 void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node)
@@ -66,8 +75,7 @@ void MainFrame::setMapping(const wxTreeItemId& item, NodeData* node)
     if (!node)
         return;
     anyMappingCacheValid = false;
-    inputTree->SetItemBold(item, !node->dbName.empty());
-    updateItemImage(item, node);
+    presentItem(*inputTree, item, *node, longestNameLength);
 }
 
 void MainFrame::clearMappings(const wxTreeItemId& item)
@@ -170,12 +178,8 @@ void MainFrame::updateItemTexts(const wxTreeItemId& item)
     while (!pending.empty()) {
         const wxTreeItemId current = pending.back();
         pending.pop_back();
-        if (const NodeData* node = nodeAt(*inputTree, current)) {
-            const bool table = isTableItem(*inputTree, current);
-            const NodeData* parent = nodeAt(*inputTree, inputTree->GetItemParent(current));
-            updateItemImage(current, node);
-            inputTree->SetItemText(current, inputItemText(*node, parent, table, longestNameLength));
-        }
+        if (const NodeData* node = nodeAt(*inputTree, current))
+            presentItem(*inputTree, current, *node, longestNameLength);
         // Children pushed in reverse so that they are handled in order.
         std::vector<wxTreeItemId> children;
         wxTreeItemIdValue cookie;
@@ -267,9 +271,10 @@ void MainFrame::OnAddVirtualColumn(wxCommandEvent&)
     if (!table.IsOk())
         return;
     const NodeData* tableNode = nodeAt(*inputTree, table);
-    const wxString proposed = nextVirtualColumnName(childNames(*inputTree, table, true));
-    VirtualColumnDialog dlg(this, _("Add a virtual column to: ") + tableNode->name, proposed,
-                            tableNode->dbName, childNames(*inputTree, table, false));
+    // The proposal passes over every name the dialog refuses, nested tables too.
+    const std::vector<wxString> taken = childNames(*inputTree, table);
+    VirtualColumnDialog dlg(this, _("Add a virtual column to: ") + tableNode->name,
+                            nextVirtualColumnName(taken), tableNode->dbName, taken);
     if (dlg.ShowModal() != wxID_OK)
         return;
 

@@ -77,17 +77,25 @@ bool decodeSample(const std::string& bytes, const wxString& charset, bool fromFi
             text = decoded;
             return true;
         }
-        // Up to seven bytes (a cut character) may go, never more; a
-        // very short sample is not retried at all.
-        if (k == 1 || n < 6 || k + 6 < n)
+        // Up to seven bytes (a character the limit cut) may go, never
+        // more; a very short sample, or one that holds the file's end, is
+        // not retried at all.
+        if (!cutByLimit || k == 1 || n < 6 || k + 6 < n)
             return false;
     }
 }
 
 wxString cutIntoRecords(const wxString& text, unsigned length)
 {
-    if (length == 0)
-        return text;
+    if (length == 0) {
+        // The reader ends a line at LF only (dropping a CR before it); a CR
+        // at the very end of the text ends the last line as well.
+        wxString out = text;
+        for (size_t i = 0; i + 1 < out.length(); ++i)
+            if (out[i] == '\r' && out[i + 1] != '\n')
+                out[i] = '.';
+        return out;
+    }
     wxString out;
     out.reserve(text.length() + text.length() / length * 2 + 2);
     size_t inRecord = 0;
@@ -130,5 +138,6 @@ InputSample loadInputSample(const wxString& path, const wxString& charset, int64
         return sample;
     }
     sample.text = cutIntoRecords(text, recordLength);
+    sample.decoded = text;
     return sample;
 }

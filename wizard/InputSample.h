@@ -15,20 +15,27 @@ enum class SampleStatus { ok, cannotOpen, cannotSeek, cannotDecode };
 struct InputSample
 {
     SampleStatus status = SampleStatus::ok;
+    // Cut into the records the fixed-width reader takes (the ruler's lines).
     wxString text;
+    // As decoded: the delimited reader also ends a record at a lone CR.
+    wxString decoded;
 };
 
 // Decodes sample bytes. In UTF-8 a character that the sample limit cut in
 // two (`cutByLimit`: the read filled the sample) is dropped, not shown
 // broken, and anything else invalid fails. Other character sets give up to
-// seven bytes at the end (none for five bytes or fewer). From the file's
-// start a byte-order mark is skipped, as the readers skip it, so columns
-// count as they cut. False when nothing decodes.
+// seven bytes at the end, only when the limit cut the sample (none for five
+// bytes or fewer): a file that itself ends in a byte the character set
+// lacks cannot be read. From the file's start a byte-order mark is skipped,
+// as the readers skip it, so columns count as they cut. False when nothing
+// decodes.
 bool decodeSample(const std::string& bytes, const wxString& charset, bool fromFileStart, bool cutByLimit,
                   wxString& text);
 
-// Cuts text into records of `length` characters (0: as it came); line
-// breaks inside a record show as ".", each record ends with "\r\n".
+// Cuts text into records as the fixed-width reader does: of `length`
+// characters, each ending with "\r\n", or (0) one per line, where only LF
+// and CR LF end a line (and a CR at the very end). A CR inside a record
+// shows as ".", and so does a LF inside a record of fixed length.
 wxString cutIntoRecords(const wxString& text, unsigned length);
 
 // Reads at most inputSampleBytes from a byte offset (64-bit) and decodes

@@ -275,7 +275,7 @@ bool MainWizard::loadInputSample(bool warn, int64_t offset, unsigned recordLengt
     const InputSample sample = ::loadInputSample(inputFileText->GetValue(), charset, offset, recordLength);
     switch (sample.status) {
     case SampleStatus::ok:
-        csvSample->ChangeValue(sample.text);
+        csvSample->ChangeValue(sample.decoded);
         ruler->setText(sample.text);
         return true;
     case SampleStatus::cannotOpen:

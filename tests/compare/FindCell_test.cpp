@@ -117,6 +117,10 @@ TEST(FindCell, Operators)
         {"case kept: NULL does not find [null]", L"[null]", query(L"NULL", FindOperator::Contains, -1, true), false},
         {"case kept: exact case found", L"ABC", query(L"BC", FindOperator::Contains, -1, true), true},
         {"case ignored before comparing order", L"B", query(L"a", FindOperator::MoreThan), true},
+        {"case ignored beyond ASCII: l\u00e4nge finds L\u00c4NGE", L"L\u00c4NGE", query(L"l\u00e4nge"), true},
+        {"case ignored beyond ASCII: \u00e9t\u00e9 equals \u00c9T\u00c9", L"\u00c9T\u00c9",
+         query(L"\u00e9t\u00e9", FindOperator::Equals), true},
+        {"case kept beyond ASCII", L"L\u00c4NGE", query(L"l\u00e4nge", FindOperator::Contains, -1, true), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -151,6 +151,28 @@ TEST(NameMatching, CaseCountsOnlyWhenAsked)
     }
 }
 
+TEST(NameMatching, CaseIsFoldedBeyondAscii)
+{
+    const std::vector<wxString> names = {L"ORDERS", L"L\u00c4NGE", L"\u00c9T\u00c9"};
+    struct Case
+    {
+        const char* why;
+        const wchar_t* name;
+        bool caseSensitive;
+        int index;
+    };
+    const Case cases[] = {
+        {"an umlaut folds without case", L"l\u00e4nge", false, 1},
+        {"accents fold without case", L"\u00e9t\u00e9", false, 2},
+        {"with case they stay apart", L"l\u00e4nge", true, -1},
+        {"an accent is not case", L"LANGE", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(findMatchingName(names, c.name, c.caseSensitive), c.index);
+    }
+}
+
 TEST(VirtualColumnName, FirstFreeNumberByExactName)
 {
     struct Case

@@ -74,6 +74,20 @@ TEST(MappingChoices, ProposedColumnIgnoresCaseAndTakesTheFirst)
     }
 }
 
+TEST(MappingChoices, ProposedColumnFoldsCaseBeyondAscii)
+{
+    const TableColumnList columns = {
+        {L"\u00c9T\u00c9", L"L\u00c4NGE", 0, true, "integer"},
+        {L"\u00c9T\u00c9", L"GR\u00d6SSE", 0, false, "integer"},
+    };
+    const ProposedColumn p = proposeColumn(columns, L"\u00c9T\u00c9", L"l\u00e4nge");
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.columnName, L"L\u00c4NGE");
+    EXPECT_TRUE(p.inPrimaryKey);
+    EXPECT_EQ(proposeColumn(columns, L"\u00c9T\u00c9", L"gr\u00f6\u00dfe").columnName, L"GR\u00d6SSE")
+        << "a sharp s folds to ss";
+}
+
 TEST(MappingChoices, NewTableGoesToItsSortedPlaceAfterNone)
 {
     const wxArrayString entries = strings({"[none]", "B", "D", "b"});

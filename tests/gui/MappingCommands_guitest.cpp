@@ -7,8 +7,10 @@
 #include "core/ProjectSettings.h"
 #include "core/TempHome.h"
 #include "core/TreeIcons.h"
+#include "gui/MappingDialog.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/grid.h>
@@ -387,4 +389,40 @@ TEST_F(MappingTest, MapAllFromTheMenuSavesTheProject)
     EXPECT_TRUE(lastProjectWritten());
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(idClearAllMappings)) << "the cache was invalidated";
+}
+
+TEST_F(MappingTest, NamesBeyondAsciiMatchWithoutCase)
+{
+    t.exec("create table \"\xc3\x89T\xc3\x89\" (\"L\xc3\x84NGE\" integer not null primary key, "
+           "\"BREITE\" integer)");
+    frame->loadDatabaseTree();
+    const wxTreeItemId ete = add(root, L"\u00e9t\u00e9");
+    const wxTreeItemId laenge = add(ete, L"l\u00e4nge");
+    const wxTreeItemId breite = add(ete, L"breite");
+
+    // Automatic mapping with "case-insensitive names".
+    frame->settings.set("case", "1");
+    frame->autoMapTree(root);
+    EXPECT_EQ(node(ete)->dbName, L"\u00c9T\u00c9");
+    EXPECT_EQ(node(laenge)->dbName, L"L\u00c4NGE");
+    EXPECT_TRUE(node(laenge)->primaryKey);
+    EXPECT_TRUE(bold(laenge));
+    EXPECT_EQ(node(breite)->dbName, "BREITE");
+
+    // The check after a reload keeps mappings spelt in other case.
+    restore(ete, L"\u00e9t\u00e9");
+    restore(laenge, L"l\u00e4nge", true);
+    EXPECT_EQ(frame->dropMissingMappings(root, wxTreeItemId()), "");
+    EXPECT_EQ(node(ete)->dbName, L"\u00e9t\u00e9");
+    EXPECT_EQ(node(laenge)->dbName, L"l\u00e4nge");
+
+    // The mapping dialog proposes the column of the same name.
+    MappingDialog dlg(frame, wxID_ANY, wxString());
+    dlg.setTableNode(wxString(), L"\u00e9t\u00e9");
+    dlg.addRow(L"l\u00e4nge", wxString(), false);
+    dlg.finishSetup();
+    dlg.tableChoice->SetStringSelection(L"\u00c9T\u00c9");
+    dlg.selectTable(L"\u00c9T\u00c9");
+    EXPECT_EQ(dlg.getColumnName(0), L"L\u00c4NGE");
+    EXPECT_TRUE(dlg.isPrimaryKey(0));
 }

@@ -1,7 +1,9 @@
 // Reading and decoding the wizard's input sample.
 #include <gtest/gtest.h>
 
+#include "core/RecordParsers.h"
 #include "wizard/InputSample.h"
+#include "wizard/RulerModel.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -59,6 +61,12 @@ TEST(InputSample, DecodeTable)
         {"abcdefgh\xc0\xaf", "UTF-8", true, false, false, "", "an overlong form is refused"},
         {"ab\xed\xa0\x80" "cd", "UTF-8", true, false, false, "", "an encoded surrogate is refused"},
         {"caf\xe9 na\xefve", "CP1252", true, false, true, L"caf\u00e9 na\u00efve", "the right code page"},
+        {"abcdefgh\x81", "CP1252", true, false, false, "",
+         "a file that itself ends in a byte the code page lacks is refused"},
+        {"abcdefgh\x81", "CP1252", true, true, true, "abcdefgh",
+         "a sample cut by the limit may give up its last bytes"},
+        {"abcdefgh\x81" "ijklmnopq", "CP1252", true, true, false, "",
+         "a byte the code page lacks before the last seven is refused"},
         {"\xef\xbb\xbf" "a;b", "UTF-8", true, false, true, "a;b", "a byte-order mark at the file's start is skipped"},
         {"\xef\xbb\xbf" "a;b", "UTF-8", false, false, true, L"\ufeffa;b", "after an offset it is data"},
         {"abc", "NO-SUCH-SET", true, false, false, "", "an unknown character set decodes nothing"},
@@ -81,6 +89,9 @@ TEST(InputSample, RecordsAreCutByCharacters)
         {"abcdef", 3, "abc\r\ndef\r\n", "exact records"},
         {"abcdefg", 3, "abc\r\ndef\r\ng\r\n", "a short last record"},
         {"a\r\nbc\nd", 4, "a..b\r\nc.d\r\n", "line breaks inside a record show as dots"},
+        {"AB123\rCD456\rEF789\r", 0, "AB123.CD456.EF789\r",
+         "a lone CR is no line end for the reader; a CR at the end ends the last line"},
+        {"a\r\nb\rc\nd", 0, "a\r\nb.c\nd", "only LF and CR LF end lines"},
         {L"\u00e9\u00e9\u00e9\u00e9", 2, L"\u00e9\u00e9\r\n\u00e9\u00e9\r\n", "characters, not bytes"},
     };
     for (const Row& r : rows) {
@@ -135,6 +146,45 @@ TEST_F(SampleFiles, TheRulerCountsColumnsAsTheReaderCuts)
     EXPECT_EQ(s.text, "AAAABBBB\nCCCCDDDD\n");
     const InputSample cut = loadInputSample(path, "UTF-8", 0, 4);
     EXPECT_EQ(cut.text.substr(0, 6), "AAAA\r\n");
+}
+
+// The ruler's lines are the records the fixed-width reader cuts, whatever
+// the line ends, so that markers are set on what will be imported.
+TEST_F(SampleFiles, TheRulerShowsTheRecordsTheReaderCuts)
+{
+    struct Row { std::string bytes; unsigned length; const char* why; };
+    const Row rows[] = {
+        {"AB123\rCD456\rEF789\r", 0, "CR-only line ends make one record"},
+        {"AB123\r\nCD456\r\nEF789\r\n", 0, "CR LF"},
+        {"AB123\nCD456\nEF789", 0, "LF, the last line without one"},
+        {"AB123\rCD\r\nEF\n\r\nGH\r", 0, "mixed, with an empty line"},
+        {"AB\t12\nCD\t34\n", 0, "a tab is one column"},
+        {"AB123\r\nCD456\r\nX", 4, "fixed length: line ends are record text"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const wxString path = file(r.bytes);
+        const InputSample s = loadInputSample(path, "UTF-8", 0, r.length);
+        ASSERT_EQ(s.status, SampleStatus::ok);
+        RulerModel ruler;
+        ruler.setTabSize(1); // as the wizard sets it
+        ruler.setText(s.text);
+
+        FlatFile reader(path, "UTF-8", {}, 0, static_cast<int>(r.length));
+        ASSERT_TRUE(reader.isOpened());
+        std::vector<wxString> records;
+        std::vector<wxString> fields;
+        while (reader.getRecord(fields)) {
+            wxString record;
+            for (const wxString& f : fields)
+                record += f;
+            record.Replace("\r", ".");
+            record.Replace("\n", ".");
+            record.Replace("\t", " ");
+            records.push_back(record);
+        }
+        EXPECT_EQ(ruler.getLines(), records);
+    }
 }
 
 } // namespace

@@ -168,6 +168,7 @@ TEST_F(WizardSampleTest, LeavingTheInputFilePageTestsTheSample)
 {
     const wxString good = file("good.csv", "\xef\xbb\xbf" "id;name\n1;Z\xc3\xbcrich\n");
     const wxString cp1252 = file("latin.csv", "id;name\n1;Z\xfcrich and a longer tail of text\n");
+    const wxString undefinedEnd = file("undefined.txt", "id;name\n1;Z\xfcrich\n\x81");
     struct Row {
         wxRadioButton* MainWizard::*format;
         wxString path;
@@ -186,6 +187,10 @@ TEST_F(WizardSampleTest, LeavingTheInputFilePageTestsTheSample)
          "character set.",
          "Warning", "code-page bytes read as UTF-8"},
         {&MainWizard::formatFlatFileRadio, cp1252, "CP1252", true, "", "", "the right character set"},
+        {&MainWizard::formatFlatFileRadio, undefinedEnd, "CP1252", false,
+         "It seems that the input file is not encoded with CP1252 encoding.\n\nPlease try with some other "
+         "character set.",
+         "Warning", "a file ending in a byte the code page lacks"},
         {&MainWizard::formatXmlRadio, home.home() + "/missing.xml", "UTF-8", true, "", "",
          "XML gets no sample test"},
     };
@@ -254,6 +259,23 @@ TEST_F(WizardSampleTest, FixedWidthSettingsReloadTheSample)
               "ERROR: cannot convert input to NO-SUCH-SET encoding. Ajdust settings.");
     spin(w.firstRecordOffsetSpin, 100000);
     EXPECT_TRUE(w.ruler->getModel().getLines().empty()) << "an offset beyond the end: an empty sample";
+}
+
+TEST_F(WizardSampleTest, TheRulerCutsLinesWhereTheReaderDoes)
+{
+    // The fixed-width reader ends lines at LF only: this file is one record.
+    const wxString path = file("cr.txt", "AB123\rCD456\rEF789\r");
+    MainWizard& w = make();
+    w.formatFlatFileRadio->SetValue(true);
+    w.inputFileText->ChangeValue(path);
+    ASSERT_TRUE(change(P::inputFile));
+    EXPECT_EQ(w.ruler->getModel().getLines(), (std::vector<wxString>{"AB123.CD456.EF789"}));
+    EXPECT_EQ(w.ruler->getModel().getLongestLine(), 17u) << "markers can reach every column of the record";
+
+    // The delimited reader does end records at a lone CR: its sample keeps them.
+    w.formatCsvRadio->SetValue(true);
+    ASSERT_TRUE(change(P::inputFile));
+    EXPECT_EQ(w.csvSample->GetValue(), "AB123\rCD456\rEF789\r");
 }
 
 TEST_F(WizardTest, EmptyOtherDelimiterIsRefused)
