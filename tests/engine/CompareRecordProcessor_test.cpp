@@ -114,7 +114,7 @@ TEST_F(Compare, PrepareSetsUpTheResultColumnsFromTheKeySelect)
     DataGridRows& r = resultsOf(p);
     ASSERT_EQ(r.getColumnCount(), 3);
     EXPECT_EQ(r.getColumnName(1), "N");
-    EXPECT_NE(dynamic_cast<DoubleColumnDef*>(r.getColumnDef(1)), nullptr);
+    EXPECT_NE(dynamic_cast<ScaledColumnDef*>(r.getColumnDef(1)), nullptr) << "held exactly";
     EXPECT_EQ(r.getColumnNodes().size(), 3u);
 }
 
