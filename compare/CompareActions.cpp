@@ -145,6 +145,8 @@ void ComparePanel::endAction(bool repaintGrid)
         table->setFoundCell(-1, -1);
     if (repaintGrid)
         grid->ForceRefresh();
+    else
+        grid->GetGridWindow()->Refresh(); // the marked row may be another one now
     legendPanel->Refresh();
 }
 
