@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 
 #include <memory>
 
@@ -420,4 +421,224 @@ TEST_F(ActionsWin1252, NamesAndValuesGoThroughTheConnectionCharacterSet)
     EXPECT_TRUE(seen[0].texts.Contains("character set")) << seen[0].texts;
     EXPECT_EQ(t.scalar("select \"NÄME\" from \"PRÜF\""), "Größe");
     EXPECT_EQ(grid->GetNumberRows(), 1);
+}
+
+// ---- what the actions write, per column kind ----
+
+namespace {
+
+// One value of a column kind: the input text, what the grid shows for it,
+// and a condition that holds for exactly that value in the table.
+struct KindCase
+{
+    const char* why;
+    const char* column;
+    const wchar_t* text;
+    const wchar_t* shown;
+    const char* stored;   // SQL condition on the row
+    const char* other;    // a literal of another value, for Update
+};
+
+// W holds one column of each kind; a case fills one of them.
+const char* const kindTable =
+    "create table W (ID integer not null primary key, N numeric(18,2), S numeric(4,1),"
+    " DP double precision, DT date, TM time, TS timestamp, C char(6), B blob sub_type text)";
+const char* const kindColumns[] = {"ID", "N", "S", "DP", "DT", "TM", "TS", "C", "B"};
+
+const KindCase kindCases[] = {
+    {"more digits than a double holds", "N", L"1234567890123456.78", L"1234567890123456.78",
+     "N = 1234567890123456.78 and cast(N as varchar(30)) = '1234567890123456.78'", "0"},
+    {"a double makes this 1e+16, which the column refuses", "N", L"9999999999999999.99",
+     L"9999999999999999.99", "cast(N as varchar(30)) = '9999999999999999.99'", "0"},
+    {"negative", "N", L"-1234567890123456.78", L"-1234567890123456.78",
+     "cast(N as varchar(30)) = '-1234567890123456.78'", "0"},
+    {"the smallest step", "N", L"0.01", L"0.01", "cast(N as varchar(30)) = '0.01'", "0"},
+    {"numeric(4,1) is stored as a smallint", "S", L"-999.9", L"-999.9", "cast(S as varchar(10)) = '-999.9'",
+     "0"},
+    {"double precision", "DP", L"0.1", L"0.100000", "DP = 0.1", "0"},
+    {"date", "DT", L"2024-03-05", L"2024-03-05", "DT = date '2024-03-05'", "'2000-01-01'"},
+    {"time", "TM", L"13:05:09", L"13:05:09.000", "TM = time '13:05:09'", "'00:00:00'"},
+    {"timestamp", "TS", L"2024-03-05 13:05:09", L"2024-03-05 13:05:09.000",
+     "TS = timestamp '2024-03-05 13:05:09'", "'2000-01-01 00:00:00'"},
+    {"char(6) on a connection of 4 bytes per character", "C", L"CD", L"CD", "C = 'CD'", "'XY'"},
+    {"char(6) with characters of two bytes", "C", L"\u00c4\u00fc", L"\u00c4\u00fc",
+     "C = '\xc3\x84\xc3\xbc' and char_length(C) = 6", "'XY'"},
+    {"text blob", "B", L"text \u00fc", L"text \u00fc", "cast(B as varchar(50)) = 'text \xc3\xbc'", "'old'"},
+};
+
+int kindColumn(const char* name)
+{
+    for (int c = 0; c < 9; ++c)
+        if (std::string(kindColumns[c]) == name)
+            return c;
+    return -1;
+}
+
+class WriteBack : public Actions
+{
+protected:
+    explicit WriteBack(const std::string& charset = "UTF8") : Actions(charset) {}
+
+    std::vector<NodeData*> kindNodes()
+    {
+        std::vector<NodeData*> nodes;
+        for (const char* name : kindColumns)
+            nodes.push_back(column(name, std::string(name) == "ID"));
+        return nodes;
+    }
+    // One record per case: its ID (100 + case) and its one value.
+    std::vector<std::vector<const wchar_t*>> kindRecords()
+    {
+        ids.clear();
+        std::vector<std::vector<const wchar_t*>> records;
+        for (size_t i = 0; i < std::size(kindCases); ++i) {
+            ids.push_back(std::to_wstring(100 + i));
+            std::vector<const wchar_t*> record(9, nullptr);
+            record[size_t(kindColumn(kindCases[i].column))] = kindCases[i].text;
+            records.push_back(record);
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i][0] = ids[i].c_str();
+        return records;
+    }
+    bool holds(size_t i)
+    {
+        return t.scalar("select count(*) from W where ID = " + std::to_string(100 + i) + " and " +
+                        kindCases[i].stored) == "1";
+    }
+    ShownBox box;
+    std::vector<std::wstring> ids;
+};
+
+} // namespace
+
+TEST_F(WriteBack, InsertWritesEveryKindAsTheFileHoldsIt)
+{
+    t.exec(kindTable);
+    getDatabaseSession().startTransaction();
+    open("W", kindNodes(), kindRecords());
+    ASSERT_EQ(grid->GetNumberRows(), int(std::size(kindCases)));
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_EQ(table_->GetValue(int(i), kindColumn(kindCases[i].column)), kindCases[i].shown)
+            << kindCases[i].why;
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        grid->SelectRow(r, true);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_TRUE(holds(i)) << kindCases[i].why;
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+TEST_F(WriteBack, UpdateWritesEveryKindAsTheFileHoldsIt)
+{
+    t.exec(kindTable);
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        t.exec("insert into W (ID, " + std::string(kindCases[i].column) + ") values (" +
+               std::to_string(100 + i) + ", " + kindCases[i].other + ")");
+    getDatabaseSession().startTransaction();
+    std::vector<NodeData*> nodes = kindNodes();
+    // Only the case's column is compared and written.
+    open("W", nodes, kindRecords());
+    ASSERT_EQ(grid->GetNumberRows(), 2 * int(std::size(kindCases))) << "one pair per case";
+    grid->ClearSelection();
+    for (size_t i = 0; i < std::size(kindCases); ++i) {
+        const int c = kindColumn(kindCases[i].column);
+        ASSERT_TRUE(table_->isDifferingInputCell(2 * int(i), c)) << kindCases[i].why;
+        grid->SelectBlock(2 * int(i), c, 2 * int(i), c, true);
+    }
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_TRUE(holds(i)) << kindCases[i].why;
+    EXPECT_EQ(grid->GetNumberRows(), 0) << "every pair is equal now";
+}
+
+// Rows missing from the input are deleted by keys of every kind: each key
+// value binds back as the table holds it, or the row is never found.
+TEST_F(WriteBack, DeleteFindsRowsByKeysOfEveryKind)
+{
+    t.exec("create table K (N numeric(18,2) not null, S numeric(4,1) not null, DP double precision not null,"
+           " DT date not null, TM time not null, TS timestamp not null, C char(6) not null,"
+           " O char(4) character set octets not null, primary key (N, S, DP, DT, TM, TS, C, O));"
+           "insert into K values (1234567890123456.78, -999.9, 0.1, '2024-03-05', '13:05:09.1234',"
+           " '2024-03-05 13:05:09.1234', 'CD', 'ABCD');"
+           "insert into K values (9999999999999999.99, 0.1, -2.5, '1999-12-31', '00:00:00',"
+           " '1999-12-31 23:59:59.9999', '\xc3\x84\xc3\xbc', x'00FF0000');"
+           "insert into K values (-0.01, 0, 0, '2000-01-01', '12:00:00', '2000-01-01 00:00:00', 'x', 'ABCE');"
+           "insert into K values (0.01, 0, 0, '2000-01-01', '12:00:00', '2000-01-01 00:00:00', 'x', 'ABCF')");
+    getDatabaseSession().startTransaction();
+    std::vector<NodeData*> nodes;
+    for (const char* name : {"N", "S", "DP", "DT", "TM", "TS", "C", "O"})
+        nodes.push_back(column(name, true));
+    open("K", nodes, {});
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(table_->GetValue(0, 0), "1234567890123456.78");
+    EXPECT_EQ(table_->GetValue(0, 7), "41424344") << "binary shows as hex";
+    EXPECT_EQ(table_->GetValue(0, 6), "CD    ") << "six characters, not the 24 bytes sent";
+    selectRows({0, 1, 2, 3});
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select count(*) from K"), "0");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(othersOpenTransactions(), 0);
+}
+
+// The grid shows CHAR(n) as n characters, and copying takes the same.
+TEST_F(WriteBack, CharShowsAndCopiesItsDeclaredLength)
+{
+    t.exec("create table P (ID integer not null primary key, C char(6)); insert into P values (1, 'CD')");
+    getDatabaseSession().startTransaction();
+    open("P", {column("ID", true), column("C")}, {});
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(table_->GetValue(0, 1), "CD    ");
+    grid->ClearSelection();
+    grid->SetGridCursor(0, 1);
+    grid->copySelection();
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, "CD    ");
+}
+
+namespace {
+
+class WriteBackWin1252 : public WriteBack
+{
+protected:
+    WriteBackWin1252() : WriteBack("WIN1252") {}
+};
+
+} // namespace
+
+// On a single-byte connection CHAR(n) is written, shown and deleted by key
+// as the file holds it, non-ASCII letters included.
+TEST_F(WriteBackWin1252, CharRoundTripsThroughEveryAction)
+{
+    t.exec("create table P (C char(6) character set win1252 not null primary key, V char(10));"
+           "insert into P values ('Gr\xc3\xb6\xc3\x9f""e', 'old');"
+           "insert into P values ('gone', 'x')");
+    getDatabaseSession().startTransaction();
+    open("P", {column("C", true), column("V")},
+         {{L"Gr\u00f6\u00dfe", L"\u00c4nderung"}, {L"neu", L"\u00fc"}});
+    ASSERT_EQ(grid->GetNumberRows(), 4) << "a pair, a New row, a row missing from the input";
+    EXPECT_EQ(table_->GetValue(1, 1), "old       ");
+    EXPECT_EQ(table_->GetValue(3, 0), "gone  ");
+    selectCells({{0, 1}});
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    grid->ClearSelection();
+    grid->SetGridCursor(grid->GetNumberRows() - 1, 0);
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    grid->SetGridCursor(0, 0);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select count(*) from P where C = 'Gr\xc3\xb6\xc3\x9f""e' and V = '\xc3\x84nderung'"), "1");
+    EXPECT_EQ(t.scalar("select count(*) from P where C = 'neu' and V = '\xc3\xbc'"), "1");
+    EXPECT_EQ(t.scalar("select count(*) from P"), "2");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
 }
