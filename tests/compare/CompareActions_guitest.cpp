@@ -642,3 +642,28 @@ TEST_F(WriteBackWin1252, CharRoundTripsThroughEveryAction)
     EXPECT_EQ(t.scalar("select count(*) from P"), "2");
     EXPECT_EQ(grid->GetNumberRows(), 0);
 }
+
+// A binary key: the input's text goes in as its bytes, a table row's key
+// goes back as the bytes it was read as (the grid shows them as hex).
+TEST_F(WriteBack, BinaryKeysWorkInEveryAction)
+{
+    t.exec("create table O (K char(4) character set octets not null primary key, V varchar(10));"
+           "insert into O values ('ABCD', 'old'); insert into O values (x'00FF0102', 'gone')");
+    getDatabaseSession().startTransaction();
+    open("O", {column("K", true), column("V")}, {{L"ABCD", L"new"}, {L"WXYZ", L"ins"}});
+    ASSERT_EQ(grid->GetNumberRows(), 4) << "a pair, a New row, a row missing from the input";
+    EXPECT_EQ(table_->GetValue(1, 0), "41424344");
+    EXPECT_EQ(table_->GetValue(3, 0), "00ff0102");
+    selectCells({{0, 1}});
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    grid->ClearSelection();
+    grid->SetGridCursor(1, 0);
+    ASSERT_EQ(table_->getRowStatus(1), RowStatus::NotInInput);
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    grid->SetGridCursor(0, 0);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select cast(list(V || ':' || K, ',') as varchar(200)) from (select V, K from O order by K)"),
+              "new:ABCD,ins:WXYZ");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
