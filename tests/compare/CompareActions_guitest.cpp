@@ -667,3 +667,55 @@ TEST_F(WriteBack, BinaryKeysWorkInEveryAction)
               "new:ABCD,ins:WXYZ");
     EXPECT_EQ(grid->GetNumberRows(), 0);
 }
+
+namespace {
+
+bool enabledNow(wxWindow* w)
+{
+    w->GetParent()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return w->IsEnabled();
+}
+
+wxColour backgroundOf(DataGridTable* table, int row, int col)
+{
+    wxGridCellAttr* attr = table->GetAttr(row, col, wxGridCellAttr::Any);
+    const wxColour colour = attr ? attr->GetBackgroundColour() : wxColour();
+    if (attr)
+        attr->DecRef();
+    return colour;
+}
+
+} // namespace
+
+// Whenever an action would take the cursor's row (no row selected whole),
+// that row is drawn marked; the next click takes that row and no other.
+TEST_F(Actions, TheRowAnActionWouldTakeIsDrawnMarked)
+{
+    createA();
+    openA("", {{L"1", L"one"}, {L"2", L"two"}, {L"3", L"three"}});
+    const wxColour marked(153, 153, 204), plainNew(255, 204, 204);
+    selectRows({0});
+    EXPECT_EQ(grid->getMarkedRow(), -1) << "a row selected whole is drawn as selected";
+    clickButton(panel->insertButton);
+    ASSERT_EQ(shown(0), "2,3");
+    ASSERT_FALSE(grid->IsSelection()) << "the inserted row took its selection with it";
+    ASSERT_TRUE(enabledNow(panel->insertButton));
+    const int cursor = grid->GetGridCursorRow();
+    ASSERT_GE(cursor, 0);
+    EXPECT_EQ(grid->getMarkedRow(), cursor);
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(backgroundOf(table_, r, c), r == cursor ? marked : plainNew) << r << "," << c;
+    const wxString takes = table_->GetValue(cursor, 0);
+    clickButton(panel->insertButton);
+    EXPECT_EQ(committed(), "1:one," + takes.utf8_string() + ":" + (takes == "2" ? "two" : "three"))
+        << "exactly the marked row";
+
+    // A block of single cells selects no row whole: the cursor row is marked.
+    openA("", {{L"1", L"one"}, {L"2", L"two"}});
+    selectCells({{0, 1}});
+    grid->SetGridCursor(1, 0);
+    EXPECT_EQ(grid->getMarkedRow(), 1);
+    EXPECT_EQ(backgroundOf(table_, 1, 1), marked);
+    EXPECT_EQ(backgroundOf(table_, 0, 1), plainNew);
+}
