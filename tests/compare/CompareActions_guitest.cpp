@@ -7,6 +7,7 @@
 #include "compare/ComparePanel.h"
 #include "compare/DataGrid.h"
 #include "core/AdvancedMessageDialog.h"
+#include "support/CommitRefusal.h"
 #include "tests/compare/CompareFixture.h"
 
 #include <gtest/gtest.h>
@@ -718,4 +719,57 @@ TEST_F(Actions, TheRowAnActionWouldTakeIsDrawnMarked)
     EXPECT_EQ(grid->getMarkedRow(), 1);
     EXPECT_EQ(backgroundOf(table_, 1, 1), marked);
     EXPECT_EQ(backgroundOf(table_, 0, 1), plainNew);
+}
+
+// A commit the database refuses: the database box, the action rolled back,
+// no transaction left open, and the grid still showing what the table holds.
+TEST_F(Actions, ARefusedCommitLeavesTableAndGridAsTheyWere)
+{
+    createA();
+    CommitRefusal refusal(t);
+    // A connection learns the database's triggers when it attaches.
+    DatabaseSession& s = getDatabaseSession();
+    ASSERT_TRUE(s.connect(stdToWx(t.server()), stdToWx(t.path()), stdToWx(t.user()), stdToWx(t.password()),
+                          "UTF8"));
+    s.acceptCandidate();
+    openA("insert into A (ID, NAME) values (2, 'two'); insert into A (ID, NAME) values (3, 'three')",
+          {{L"1", L"one"}, {L"2", L"TWO"}});
+    ASSERT_EQ(shown(0), "1,2,2,3") << "a New row, a pair, a row missing from the input";
+    struct Case
+    {
+        const char* why;
+        int row, col;
+        wxButton* ComparePanel::*button;
+    };
+    const Case cases[] = {
+        {"Insert", 0, 0, &ComparePanel::insertButton},
+        {"Update", 1, 1, &ComparePanel::updateButton},
+        {"Delete", 3, 0, &ComparePanel::deleteButton},
+    };
+    refusal.arm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        grid->ClearSelection();
+        grid->SetGridCursor(c.row, c.col);
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(panel->*c.button), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 1);
+        EXPECT_EQ(box.caption, "Database Error");
+        EXPECT_TRUE(box.message.Contains("commit refused by the test")) << box.message;
+        EXPECT_EQ(committed(), "2:two,3:three");
+        EXPECT_EQ(shown(0), "1,2,2,3");
+        EXPECT_EQ(shown(1), "one,TWO,two,three");
+        EXPECT_TRUE(table_->isDifferingInputCell(1, 1)) << "the pair still differs";
+        EXPECT_EQ(legend(1), "Different (1)");
+        EXPECT_EQ(othersOpenTransactions(), 0) << "rolled back";
+    }
+    // Once the database takes commits again, the same rows go.
+    refusal.disarm();
+    grid->ClearSelection();
+    grid->SetGridCursor(3, 0);
+    clickButton(panel->deleteButton);
+    grid->SetGridCursor(0, 0);
+    clickButton(panel->insertButton);
+    EXPECT_EQ(committed(), "1:one,2:two");
+    EXPECT_EQ(othersOpenTransactions(), 0);
 }
