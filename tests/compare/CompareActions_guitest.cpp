@@ -773,3 +773,23 @@ TEST_F(Actions, ARefusedCommitLeavesTableAndGridAsTheyWere)
     EXPECT_EQ(committed(), "1:one,2:two");
     EXPECT_EQ(othersOpenTransactions(), 0);
 }
+
+// A value beyond what a scaled column's storage holds is that row's failure,
+// never a changed value: NUMERIC(4,1) keeps tenths in a smallint.
+TEST_F(WriteBack, AScaledValueBeyondItsStorageFailsItsRow)
+{
+    t.exec(kindTable);
+    getDatabaseSession().startTransaction();
+    std::vector<std::vector<const wchar_t*>> records(2, std::vector<const wchar_t*>(9, nullptr));
+    records[0][0] = L"1";
+    records[0][2] = L"5000.0";
+    records[1][0] = L"2";
+    records[1][2] = L"3276.7";
+    open("W", kindNodes(), records);
+    selectRows({0, 1});
+    wxTEST_DIALOG(clickButton(panel->insertButton), ExpectPrompt(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].texts.Contains("Insert failed at row 1.")) << seen[0].texts;
+    EXPECT_EQ(t.scalar("select cast(list(ID || ':' || S) as varchar(100)) from W"), "2:3276.7");
+    EXPECT_EQ(shown(0), "1") << "the refused row stays";
+}
