@@ -8,7 +8,16 @@ uint32_t CellLook::key() const
            uint32_t(alignRight);
 }
 
-CellLook cellLook(const CellFlags& f, bool found)
+namespace {
+
+uint8_t halfway(uint8_t a, uint8_t b)
+{
+    return uint8_t((unsigned(a) + unsigned(b)) / 2);
+}
+
+} // namespace
+
+CellLook cellLook(const CellFlags& f, bool found, bool marked)
 {
     CellLook look;
     if (f.isNew) {
@@ -31,6 +40,11 @@ CellLook cellLook(const CellFlags& f, bool found)
     } else {
         look.background = f.isInputRow ? LookColour::differingInput : LookColour::differingDatabase;
     }
+    if (marked) {
+        const Rgb& m = LookColour::cursorRow;
+        look.background = {halfway(look.background.r, m.r), halfway(look.background.g, m.g),
+                           halfway(look.background.b, m.b)};
+    }
     if (found) {
         look.background = LookColour::found;
         look.text = TextTone::Found;
@@ -42,7 +56,7 @@ CellLook cellLook(const CellFlags& f, bool found)
 }
 
 bool cellLookAt(const DataGridRows& rows, int row, int column, int foundRow, int foundCol,
-                CellLook& look)
+                CellLook& look, int markedRow)
 {
     CellFlags f;
     if (!rows.getCellFlags(row, column, f))
@@ -51,6 +65,6 @@ bool cellLookAt(const DataGridRows& rows, int row, int column, int foundRow, int
     // The spanning cell stands for the covered one below it.
     if (!found && f.isDifferent && !f.differs && f.isInputRow)
         found = row + 1 == foundRow && column == foundCol;
-    look = cellLook(f, found);
+    look = cellLook(f, found, row == markedRow);
     return true;
 }

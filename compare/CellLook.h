@@ -23,6 +23,9 @@ constexpr Rgb equalInPair{255, 255, 255};
 constexpr Rgb differingInput{255, 255, 204};
 constexpr Rgb differingDatabase{255, 255, 184};
 constexpr Rgb found{0, 0, 0};
+// Mixed into the cells of the row an action would take when no row is
+// selected whole (the grid cursor's row).
+constexpr Rgb cursorRow{51, 102, 204};
 }
 
 // The text colour: the system's window text, red for NULL, white on the
@@ -49,10 +52,13 @@ struct CellLook
 };
 
 // found: the cell is the find bar's match, or (for the spanning equal cell
-// of a pair's input row) the covered cell under it is.
-CellLook cellLook(const CellFlags& flags, bool found);
+// of a pair's input row) the covered cell under it is. marked: the cell is
+// in the row an action would take; its status colour is then mixed half
+// and half with the cursor row's.
+CellLook cellLook(const CellFlags& flags, bool found, bool marked = false);
 
 // The look of (row, column) of rows with the found cell at (foundRow,
-// foundCol); false when the cell does not exist.
+// foundCol) and the action's row markedRow (-1: none); false when the cell
+// does not exist.
 bool cellLookAt(const DataGridRows& rows, int row, int column, int foundRow, int foundCol,
-                CellLook& look);
+                CellLook& look, int markedRow = -1);

@@ -53,6 +53,9 @@ void bindCell(DataGridRows& rows, int row, int column, IBPP::Statement& st, int 
         rows.bindCell(row, column, st, parameter);
     } catch (const TovError& e) {
         throw RowFailure(exceptionText(e));
+    } catch (const IBPP::LogicException& e) {
+        // A value beyond what the column's storage holds.
+        throw RowFailure(exceptionText(e));
     }
 }
 
@@ -145,6 +148,8 @@ void ComparePanel::endAction(bool repaintGrid)
         table->setFoundCell(-1, -1);
     if (repaintGrid)
         grid->ForceRefresh();
+    else
+        grid->GetGridWindow()->Refresh(); // the marked row may be another one now
     legendPanel->Refresh();
 }
 

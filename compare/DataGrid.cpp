@@ -143,7 +143,10 @@ wxGridCellAttr* DataGridTable::attrFor(const CellLook& look)
 wxGridCellAttr* DataGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind)
 {
     CellLook look;
-    if (!rows || !cellLookAt(*rows, row, col, foundRow, foundCol, look))
+    int markedRow = -1;
+    if (auto* grid = dynamic_cast<DataGrid*>(GetView()); grid && row == grid->GetGridCursorRow())
+        markedRow = grid->getMarkedRow();
+    if (!rows || !cellLookAt(*rows, row, col, foundRow, foundCol, look, markedRow))
         return wxGridTableBase::GetAttr(row, col, kind);
     wxGridCellAttr* attr = attrFor(look);
     attr->IncRef();
@@ -185,6 +188,8 @@ wxBEGIN_EVENT_TABLE(DataGrid, wxGrid)
     EVT_KEY_DOWN(DataGrid::OnKeyDown)
     EVT_MENU(wxID_COPY, DataGrid::OnCopy)
     EVT_MOUSEWHEEL(DataGrid::OnMouseWheel)
+    EVT_GRID_SELECT_CELL(DataGrid::OnCursorOrSelection)
+    EVT_GRID_RANGE_SELECTED(DataGrid::OnRangeSelected)
 wxEND_EVENT_TABLE()
 
 DataGrid::DataGrid(wxWindow* parent, wxWindowID id)
@@ -226,6 +231,29 @@ std::vector<int> DataGrid::getSelectedRowsOrCurrent() const
     for (const wxGridBlockCoords& b : selectedBlocks())
         blocks.push_back({b.GetTopRow(), b.GetLeftCol(), b.GetBottomRow(), b.GetRightCol()});
     return rowsSelectedOrCurrent(rowsList, blocks, GetNumberCols(), GetGridCursorRow());
+}
+
+int DataGrid::getMarkedRow() const
+{
+    const int cursor = GetGridCursorRow();
+    if (cursor < 0 || cursor >= GetNumberRows())
+        return -1;
+    const std::vector<int> rowsList = getSelectedRowsOrCurrent();
+    return rowsList.size() == 1 && rowsList[0] == cursor ? cursor : -1;
+}
+
+void DataGrid::OnCursorOrSelection(wxGridEvent& event)
+{
+    looksChanged();
+    GetGridWindow()->Refresh();
+    event.Skip();
+}
+
+void DataGrid::OnRangeSelected(wxGridRangeSelectEvent& event)
+{
+    looksChanged();
+    GetGridWindow()->Refresh();
+    event.Skip();
 }
 
 void DataGrid::selectWholeLines(int orientation)

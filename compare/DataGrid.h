@@ -67,6 +67,9 @@ public:
     DataGridTable* getDataGridTable() const;
     // Rows selected whole, each once, else the cursor's row.
     std::vector<int> getSelectedRowsOrCurrent() const;
+    // The row Insert and Delete would take when no row is selected whole:
+    // the cursor's row, drawn marked; -1 while rows are selected whole.
+    int getMarkedRow() const;
     // Extends every selected cell to its whole row (wxHORIZONTAL) or
     // column (wxVERTICAL).
     void selectWholeLines(int orientation);
@@ -86,6 +89,9 @@ public:
     void OnKeyDown(wxKeyEvent& event);
     void OnCopy(wxCommandEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
+    // The cursor or the selection moved: the marked row may have changed.
+    void OnCursorOrSelection(wxGridEvent& event);
+    void OnRangeSelected(wxGridRangeSelectEvent& event);
 
 private:
     // The selection's blocks; the selection keeps every kind of selection

@@ -700,11 +700,13 @@ bool CompareRecordProcessor::processRecord(RecordValues& values)
             failedColumn = c;
             NodeData* node = columns[i];
             wxString text;
-            values.getValue(node, text);
             bool same = true;
             wxString typeName;
-            // The text goes over as it is; the prompt reads it again.
-            if (!compareValue(node, std::move(text), c, same, typeName)) {
+            // A column the record lacks is NULL, as the import writes it.
+            if (!values.getValue(node, text) && node->type != NodeKind::VirtualNone) {
+                same = selectByKey->IsNull(c);
+            } else if (!compareValue(node, std::move(text), c, same, typeName)) {
+                // The text went over as it is; the prompt reads it again.
                 // The file has this row, whatever its other values: the scan
                 // must never offer it for deletion.
                 if (isShown(RowStatus::NotInInput))

@@ -5,6 +5,7 @@
 #include "core/DateTimeParser.h"
 #include "core/Errors.h"
 #include "core/NodeData.h"
+#include "engine/ImportValueConversion.h"
 #include "engine/RecordValues.h"
 #include "engine/ResultRows.h"
 
@@ -421,6 +422,48 @@ void DoubleColumnDef::bindToStatement(DataGridRowBuffer& row, int parameter, IBP
         statement->SetNull(parameter);
 }
 
+// ---- ScaledColumnDef ----
+
+wxString ScaledColumnDef::getText(DataGridRowBuffer& row)
+{
+    int64_t value = 0;
+    if (!row.getInt64(dataOffset, value))
+        return wxString();
+    char buffer[scaledTextSize];
+    const size_t length = scaledDecimalText(value, scale, buffer);
+    return wxString::FromAscii(buffer, length);
+}
+
+void ScaledColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
+{
+    // Rounded to the column's places as the import stores it.
+    int64_t value = 0;
+    if (!parseScaledText(numberText(text, node), scale, value))
+        throw TovError(_("Invalid double numeric value: ") + text);
+    row.setInt64(dataOffset, value);
+}
+
+void ScaledColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
+                                        const CharsetConverter&)
+{
+    // The kit's text is exact; a double is not.
+    std::string text;
+    statement->Get(column, text);
+    int64_t value = 0;
+    if (!parseScaledText(wxString::FromAscii(text.c_str(), text.size()), scale, value))
+        throw TovError(_("Invalid double numeric value: ") + wxString::FromAscii(text.c_str(), text.size()));
+    row.setInt64(dataOffset, value);
+}
+
+void ScaledColumnDef::bindToStatement(DataGridRowBuffer& row, int parameter, IBPP::Statement& statement)
+{
+    int64_t value = 0;
+    if (row.getInt64(dataOffset, value))
+        statement->SetScaled(parameter, value);
+    else
+        statement->SetNull(parameter);
+}
+
 // ---- BooleanColumnDef ----
 
 wxString BooleanColumnDef::getText(DataGridRowBuffer& row)
@@ -553,12 +596,28 @@ void StringColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP
             out += hex[b & 15];
         }
         row.setString(stringIndex, wxString::FromAscii(out.c_str(), out.size()));
+        row.setBytes(stringIndex, value);
     } else {
-        row.setString(stringIndex, stdToWx(value, converter));
+        row.setString(stringIndex, cutCharPadding(stdToWx(value, converter), maxChars));
     }
 }
 
 void StringColumnDef::bindToStatement(DataGridRowBuffer& row, int parameter, IBPP::Statement& statement)
 {
-    statement->Set(parameter, connectionText(row.getString(stringIndex)));
+    // A fetched binary value goes back as its bytes, never as its hex text.
+    if (const std::string* bytes = row.getBytes(stringIndex))
+        statement->Set(parameter, *bytes);
+    else
+        statement->Set(parameter, connectionText(row.getString(stringIndex)));
+}
+
+wxString cutCharPadding(const wxString& text, unsigned maxChars)
+{
+    if (maxChars == 0 || text.length() <= maxChars)
+        return text;
+    // Never a character that is not a padding blank.
+    size_t end = text.length();
+    while (end > maxChars && text[end - 1] == ' ')
+        --end;
+    return text.Left(end);
 }

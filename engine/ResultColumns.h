@@ -176,7 +176,32 @@ private:
     unsigned dataOffset;
 };
 
-// Doubles and scaled numbers (NUMERIC, DECIMAL), shown with scale decimals.
+// NUMERIC and DECIMAL with decimal places, held exactly as the scaled
+// integer (12.50 at scale 2 is 1250) and shown with exactly scale places.
+class ScaledColumnDef : public ResultsetColumnDef
+{
+public:
+    ScaledColumnDef(const wxString& name, unsigned dataOffset, int scale)
+        : ResultsetColumnDef(name), dataOffset(dataOffset), scale(scale)
+    {
+    }
+    wxString getText(DataGridRowBuffer& row) override;
+    void parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node) override;
+    unsigned getDataSize() const override { return 8; }
+    bool isNumeric() const override { return true; }
+    void readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
+                           const CharsetConverter& converter) override;
+    void bindToStatement(DataGridRowBuffer& row, int parameter, IBPP::Statement& statement) override;
+    unsigned getDataOffset() const { return dataOffset; }
+    int getScale() const { return scale; }
+
+private:
+    unsigned dataOffset;
+    int scale;
+};
+
+// DOUBLE PRECISION (and a scaled number the server keeps as a double),
+// shown with scale decimals.
 class DoubleColumnDef : public ResultsetColumnDef
 {
 public:
@@ -246,12 +271,15 @@ private:
     const CharsetConverter* converter = nullptr;
 };
 
-// CHAR and VARCHAR; OCTETS columns are shown as hexadecimal bytes.
+// CHAR and VARCHAR; OCTETS columns are shown as hexadecimal bytes and bind
+// the bytes they were read as.
 class StringColumnDef : public ResultsetColumnDef
 {
 public:
-    StringColumnDef(const wxString& name, unsigned stringIndex)
-        : ResultsetColumnDef(name), stringIndex(stringIndex)
+    // maxChars: the declared length in characters, 0 when not known; a
+    // fetched value is cut to it where the server padded it further.
+    StringColumnDef(const wxString& name, unsigned stringIndex, unsigned maxChars = 0)
+        : ResultsetColumnDef(name), stringIndex(stringIndex), maxChars(maxChars)
     {
     }
     wxString getText(DataGridRowBuffer& row) override;
@@ -261,10 +289,18 @@ public:
                            const CharsetConverter& converter) override;
     void bindToStatement(DataGridRowBuffer& row, int parameter, IBPP::Statement& statement) override;
     unsigned getStringIndex() const { return stringIndex; }
+    unsigned getMaxChars() const { return maxChars; }
 
 private:
     unsigned stringIndex;
+    unsigned maxChars;
 };
+
+// The text of a CHAR(maxChars) value read on a connection whose character
+// set takes several bytes per character: the server pads it with blanks to
+// maxChars times that many bytes. Only those blanks go; maxChars 0 keeps
+// the text.
+wxString cutCharPadding(const wxString& text, unsigned maxChars);
 
 // Decimal text of a 64-bit value (the smallest value included).
 wxString int64Text(int64_t value);

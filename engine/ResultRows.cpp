@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -162,6 +163,18 @@ void DataGridRowBuffer::setString(unsigned index, const wxString& text)
     strings[index] = text;
 }
 
+const std::string* DataGridRowBuffer::getBytes(unsigned index) const
+{
+    return index < bytes.size() && bytes[index] ? &*bytes[index] : nullptr;
+}
+
+void DataGridRowBuffer::setBytes(unsigned index, const std::string& value)
+{
+    if (index >= bytes.size())
+        bytes.resize(size_t(index) + 1);
+    bytes[index] = value;
+}
+
 IBPP::Blob* DataGridRowBuffer::getBlob(unsigned index)
 {
     return index < blobs.size() ? &blobs[index] : nullptr;
@@ -183,6 +196,42 @@ DataGridRows::~DataGridRows()
     clear();
 }
 
+namespace {
+
+// Bytes per character of a character set, from the database's own table;
+// 0 when it cannot be told (the value is then shown as the server sent it).
+int lookUpBytesPerCharacter(IBPP::Statement& statement, int charset)
+{
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(statement->DatabasePtr(), statement->TransactionPtr());
+        st->Prepare("select RDB$BYTES_PER_CHARACTER from RDB$CHARACTER_SETS where RDB$CHARACTER_SET_ID = ?");
+        st->Set(1, int32_t(charset));
+        st->Execute();
+        int32_t bytes = 0;
+        if (st->Fetch() && !st->Get(1, bytes))
+            return bytes;
+    } catch (const IBPP::Exception&) {
+    }
+    return 0;
+}
+
+// The declared length in characters of a text column, when its character
+// set takes several bytes per character; else 0 (nothing to cut).
+unsigned declaredCharacters(IBPP::Statement& statement, int column, std::map<int, int>& known)
+{
+    // The low byte is the character set, the high one its collation.
+    const int charset = statement->ColumnSubtype(column) & 0xFF;
+    auto found = known.find(charset);
+    if (found == known.end())
+        found = known.emplace(charset, lookUpBytesPerCharacter(statement, charset)).first;
+    const int perCharacter = found->second;
+    if (perCharacter <= 1)
+        return 0;
+    return unsigned(statement->ColumnSize(column) / perCharacter);
+}
+
+} // namespace
+
 bool DataGridRows::setupColumns(IBPP::Statement& statement, const std::vector<NodeData*>& nodes)
 {
     columnNodes = nodes;
@@ -193,6 +242,7 @@ bool DataGridRows::setupColumns(IBPP::Statement& statement, const std::vector<No
     dataSize = 0;
     unsigned stringCount = 0;
     unsigned blobCount = 0;
+    std::map<int, int> bytesPerCharacter;
     for (int i = 1; i <= n; ++i) {
         // Names come back in the connection character set.
         wxString name = stdToWxWithFallback(statement->ColumnAlias(i), converter);
@@ -201,7 +251,10 @@ bool DataGridRows::setupColumns(IBPP::Statement& statement, const std::vector<No
         const unsigned offset = unsigned(dataSize);
         std::unique_ptr<ResultsetColumnDef> def;
         const int scale = statement->ColumnScale(i);
-        if (scale > 0) {
+        const IBPP::SDT type = statement->ColumnType(i);
+        if (scale > 0 && (type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint)) {
+            def = std::make_unique<ScaledColumnDef>(name, offset, scale);
+        } else if (scale > 0) {
             def = std::make_unique<DoubleColumnDef>(name, offset, scale);
         } else {
             switch (statement->ColumnType(i)) {
@@ -219,7 +272,8 @@ bool DataGridRows::setupColumns(IBPP::Statement& statement, const std::vector<No
                 def = std::make_unique<TimestampColumnDef>(name, offset);
                 break;
             case IBPP::sdString:
-                def = std::make_unique<StringColumnDef>(name, stringCount++);
+                def = std::make_unique<StringColumnDef>(name, stringCount++,
+                                                        declaredCharacters(statement, i, bytesPerCharacter));
                 break;
             case IBPP::sdSmallint:
             case IBPP::sdInteger:

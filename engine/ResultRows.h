@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class CharsetConverter;
@@ -91,6 +93,10 @@ public:
     // Empty beyond the stored strings.
     const wxString& getString(unsigned index) const;
     void setString(unsigned index, const wxString& text);
+    // The raw bytes behind a string slot (binary columns show hex text but
+    // bind their bytes); null when the slot holds none.
+    const std::string* getBytes(unsigned index) const;
+    void setBytes(unsigned index, const std::string& bytes);
     // Null beyond the stored handles.
     IBPP::Blob* getBlob(unsigned index);
     void setBlob(unsigned index, const IBPP::Blob& blob);
@@ -116,6 +122,7 @@ private:
     std::vector<uint64_t> flagBits;
     std::vector<uint8_t> data;
     std::vector<wxString> strings;
+    std::vector<std::optional<std::string>> bytes;
     std::vector<IBPP::Blob> blobs;
 };
 

@@ -87,12 +87,45 @@ TEST(CellLook, DistinctLooksHaveDistinctKeys)
     // paint one cell with the other's colours.
     std::vector<CellLook> looks;
     for (int kind = NewRow; kind <= PairDatabase; ++kind)
-        for (int bitsSet = 0; bitsSet < 32; ++bitsSet)
+        for (int bitsSet = 0; bitsSet < 64; ++bitsSet)
             looks.push_back(cellLook(flags(Kind(kind), bitsSet & 1, bitsSet & 2, bitsSet & 4, bitsSet & 8),
-                                     bitsSet & 16));
+                                     bitsSet & 16, bitsSet & 32));
     for (size_t i = 0; i < looks.size(); ++i)
         for (size_t j = 0; j < looks.size(); ++j)
             EXPECT_EQ(looks[i] == looks[j], looks[i].key() == looks[j].key()) << i << " " << j;
+}
+
+// The row an action would take stands out in every status, and keeps the
+// rest of its look.
+TEST(CellLook, TheMarkedRowIsMixedWithTheCursorRowColour)
+{
+    const struct
+    {
+        const char* reason;
+        CellFlags flags;
+        bool found;
+        Rgb background;
+        TextTone text;
+    } cases[] = {
+        {"a marked new row", flags(NewRow), false, {153, 153, 204}, TextTone::Window},
+        {"a marked row missing from the input", flags(NotInInputRow), false, {137, 163, 229},
+         TextTone::Window},
+        {"a marked identical row", flags(IdenticalRow), false, {127, 178, 204}, TextTone::Window},
+        {"a marked differing input cell", flags(PairInput, true), false, {153, 178, 204}, TextTone::Window},
+        {"NULL stays red text", flags(NewRow, false, false, true), false, {153, 153, 204}, TextTone::Null},
+        {"the found cell stays black", flags(NewRow), true, {0, 0, 0}, TextTone::Found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const CellLook marked = cellLook(c.flags, c.found, true);
+        const CellLook plain = cellLook(c.flags, c.found, false);
+        EXPECT_EQ(marked.background, c.background);
+        EXPECT_EQ(marked.text, c.text);
+        EXPECT_EQ(marked.spanRows, plain.spanRows);
+        EXPECT_EQ(marked.alignRight, plain.alignRight);
+        if (!c.found)
+            EXPECT_NE(marked.background, plain.background) << "it must be seen";
+    }
 }
 
 TEST(CellLook, OutsideTheRowsThereIsNoLook)

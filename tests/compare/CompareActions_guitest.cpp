@@ -7,10 +7,12 @@
 #include "compare/ComparePanel.h"
 #include "compare/DataGrid.h"
 #include "core/AdvancedMessageDialog.h"
+#include "support/CommitRefusal.h"
 #include "tests/compare/CompareFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 
 #include <memory>
 
@@ -420,4 +422,374 @@ TEST_F(ActionsWin1252, NamesAndValuesGoThroughTheConnectionCharacterSet)
     EXPECT_TRUE(seen[0].texts.Contains("character set")) << seen[0].texts;
     EXPECT_EQ(t.scalar("select \"NÄME\" from \"PRÜF\""), "Größe");
     EXPECT_EQ(grid->GetNumberRows(), 1);
+}
+
+// ---- what the actions write, per column kind ----
+
+namespace {
+
+// One value of a column kind: the input text, what the grid shows for it,
+// and a condition that holds for exactly that value in the table.
+struct KindCase
+{
+    const char* why;
+    const char* column;
+    const wchar_t* text;
+    const wchar_t* shown;
+    const char* stored;   // SQL condition on the row
+    const char* other;    // a literal of another value, for Update
+};
+
+// W holds one column of each kind; a case fills one of them.
+const char* const kindTable =
+    "create table W (ID integer not null primary key, N numeric(18,2), S numeric(4,1),"
+    " DP double precision, DT date, TM time, TS timestamp, C char(6), B blob sub_type text)";
+const char* const kindColumns[] = {"ID", "N", "S", "DP", "DT", "TM", "TS", "C", "B"};
+
+const KindCase kindCases[] = {
+    {"more digits than a double holds", "N", L"1234567890123456.78", L"1234567890123456.78",
+     "N = 1234567890123456.78 and cast(N as varchar(30)) = '1234567890123456.78'", "0"},
+    {"a double makes this 1e+16, which the column refuses", "N", L"9999999999999999.99",
+     L"9999999999999999.99", "cast(N as varchar(30)) = '9999999999999999.99'", "0"},
+    {"negative", "N", L"-1234567890123456.78", L"-1234567890123456.78",
+     "cast(N as varchar(30)) = '-1234567890123456.78'", "0"},
+    {"the smallest step", "N", L"0.01", L"0.01", "cast(N as varchar(30)) = '0.01'", "0"},
+    {"numeric(4,1) is stored as a smallint", "S", L"-999.9", L"-999.9", "cast(S as varchar(10)) = '-999.9'",
+     "0"},
+    {"double precision", "DP", L"0.1", L"0.100000", "DP = 0.1", "0"},
+    {"date", "DT", L"2024-03-05", L"2024-03-05", "DT = date '2024-03-05'", "'2000-01-01'"},
+    {"time", "TM", L"13:05:09", L"13:05:09.000", "TM = time '13:05:09'", "'00:00:00'"},
+    {"timestamp", "TS", L"2024-03-05 13:05:09", L"2024-03-05 13:05:09.000",
+     "TS = timestamp '2024-03-05 13:05:09'", "'2000-01-01 00:00:00'"},
+    {"char(6) on a connection of 4 bytes per character", "C", L"CD", L"CD", "C = 'CD'", "'XY'"},
+    {"char(6) with characters of two bytes", "C", L"\u00c4\u00fc", L"\u00c4\u00fc",
+     "C = '\xc3\x84\xc3\xbc' and char_length(C) = 6", "'XY'"},
+    {"text blob", "B", L"text \u00fc", L"text \u00fc", "cast(B as varchar(50)) = 'text \xc3\xbc'", "'old'"},
+};
+
+int kindColumn(const char* name)
+{
+    for (int c = 0; c < 9; ++c)
+        if (std::string(kindColumns[c]) == name)
+            return c;
+    return -1;
+}
+
+class WriteBack : public Actions
+{
+protected:
+    explicit WriteBack(const std::string& charset = "UTF8") : Actions(charset) {}
+
+    std::vector<NodeData*> kindNodes()
+    {
+        std::vector<NodeData*> nodes;
+        for (const char* name : kindColumns)
+            nodes.push_back(column(name, std::string(name) == "ID"));
+        return nodes;
+    }
+    // One record per case: its ID (100 + case) and its one value.
+    std::vector<std::vector<const wchar_t*>> kindRecords()
+    {
+        ids.clear();
+        std::vector<std::vector<const wchar_t*>> records;
+        for (size_t i = 0; i < std::size(kindCases); ++i) {
+            ids.push_back(std::to_wstring(100 + i));
+            std::vector<const wchar_t*> record(9, nullptr);
+            record[size_t(kindColumn(kindCases[i].column))] = kindCases[i].text;
+            records.push_back(record);
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i][0] = ids[i].c_str();
+        return records;
+    }
+    bool holds(size_t i)
+    {
+        return t.scalar("select count(*) from W where ID = " + std::to_string(100 + i) + " and " +
+                        kindCases[i].stored) == "1";
+    }
+    ShownBox box;
+    std::vector<std::wstring> ids;
+};
+
+} // namespace
+
+TEST_F(WriteBack, InsertWritesEveryKindAsTheFileHoldsIt)
+{
+    t.exec(kindTable);
+    getDatabaseSession().startTransaction();
+    open("W", kindNodes(), kindRecords());
+    ASSERT_EQ(grid->GetNumberRows(), int(std::size(kindCases)));
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_EQ(table_->GetValue(int(i), kindColumn(kindCases[i].column)), kindCases[i].shown)
+            << kindCases[i].why;
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        grid->SelectRow(r, true);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_TRUE(holds(i)) << kindCases[i].why;
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+TEST_F(WriteBack, UpdateWritesEveryKindAsTheFileHoldsIt)
+{
+    t.exec(kindTable);
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        t.exec("insert into W (ID, " + std::string(kindCases[i].column) + ") values (" +
+               std::to_string(100 + i) + ", " + kindCases[i].other + ")");
+    getDatabaseSession().startTransaction();
+    std::vector<NodeData*> nodes = kindNodes();
+    // Only the case's column is compared and written.
+    open("W", nodes, kindRecords());
+    ASSERT_EQ(grid->GetNumberRows(), 2 * int(std::size(kindCases))) << "one pair per case";
+    grid->ClearSelection();
+    for (size_t i = 0; i < std::size(kindCases); ++i) {
+        const int c = kindColumn(kindCases[i].column);
+        ASSERT_TRUE(table_->isDifferingInputCell(2 * int(i), c)) << kindCases[i].why;
+        grid->SelectBlock(2 * int(i), c, 2 * int(i), c, true);
+    }
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    for (size_t i = 0; i < std::size(kindCases); ++i)
+        EXPECT_TRUE(holds(i)) << kindCases[i].why;
+    EXPECT_EQ(grid->GetNumberRows(), 0) << "every pair is equal now";
+}
+
+// Rows missing from the input are deleted by keys of every kind: each key
+// value binds back as the table holds it, or the row is never found.
+TEST_F(WriteBack, DeleteFindsRowsByKeysOfEveryKind)
+{
+    t.exec("create table K (N numeric(18,2) not null, S numeric(4,1) not null, DP double precision not null,"
+           " DT date not null, TM time not null, TS timestamp not null, C char(6) not null,"
+           " O char(4) character set octets not null, primary key (N, S, DP, DT, TM, TS, C, O));"
+           "insert into K values (1234567890123456.78, -999.9, 0.1, '2024-03-05', '13:05:09.1234',"
+           " '2024-03-05 13:05:09.1234', 'CD', 'ABCD');"
+           "insert into K values (9999999999999999.99, 0.1, -2.5, '1999-12-31', '00:00:00',"
+           " '1999-12-31 23:59:59.9999', '\xc3\x84\xc3\xbc', x'00FF0000');"
+           "insert into K values (-0.01, 0, 0, '2000-01-01', '12:00:00', '2000-01-01 00:00:00', 'x', 'ABCE');"
+           "insert into K values (0.01, 0, 0, '2000-01-01', '12:00:00', '2000-01-01 00:00:00', 'x', 'ABCF')");
+    getDatabaseSession().startTransaction();
+    std::vector<NodeData*> nodes;
+    for (const char* name : {"N", "S", "DP", "DT", "TM", "TS", "C", "O"})
+        nodes.push_back(column(name, true));
+    open("K", nodes, {});
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(table_->GetValue(0, 0), "1234567890123456.78");
+    EXPECT_EQ(table_->GetValue(0, 7), "41424344") << "binary shows as hex";
+    EXPECT_EQ(table_->GetValue(0, 6), "CD    ") << "six characters, not the 24 bytes sent";
+    selectRows({0, 1, 2, 3});
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select count(*) from K"), "0");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(othersOpenTransactions(), 0);
+}
+
+// The grid shows CHAR(n) as n characters, and copying takes the same.
+TEST_F(WriteBack, CharShowsAndCopiesItsDeclaredLength)
+{
+    t.exec("create table P (ID integer not null primary key, C char(6)); insert into P values (1, 'CD')");
+    getDatabaseSession().startTransaction();
+    open("P", {column("ID", true), column("C")}, {});
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(table_->GetValue(0, 1), "CD    ");
+    grid->ClearSelection();
+    grid->SetGridCursor(0, 1);
+    grid->copySelection();
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, "CD    ");
+}
+
+namespace {
+
+class WriteBackWin1252 : public WriteBack
+{
+protected:
+    WriteBackWin1252() : WriteBack("WIN1252") {}
+};
+
+} // namespace
+
+// On a single-byte connection CHAR(n) is written, shown and deleted by key
+// as the file holds it, non-ASCII letters included.
+TEST_F(WriteBackWin1252, CharRoundTripsThroughEveryAction)
+{
+    t.exec("create table P (C char(6) character set win1252 not null primary key, V char(10));"
+           "insert into P values ('Gr\xc3\xb6\xc3\x9f""e', 'old');"
+           "insert into P values ('gone', 'x')");
+    getDatabaseSession().startTransaction();
+    open("P", {column("C", true), column("V")},
+         {{L"Gr\u00f6\u00dfe", L"\u00c4nderung"}, {L"neu", L"\u00fc"}});
+    ASSERT_EQ(grid->GetNumberRows(), 4) << "a pair, a New row, a row missing from the input";
+    EXPECT_EQ(table_->GetValue(1, 1), "old       ");
+    EXPECT_EQ(table_->GetValue(3, 0), "gone  ");
+    selectCells({{0, 1}});
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    grid->ClearSelection();
+    grid->SetGridCursor(grid->GetNumberRows() - 1, 0);
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    grid->SetGridCursor(0, 0);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select count(*) from P where C = 'Gr\xc3\xb6\xc3\x9f""e' and V = '\xc3\x84nderung'"), "1");
+    EXPECT_EQ(t.scalar("select count(*) from P where C = 'neu' and V = '\xc3\xbc'"), "1");
+    EXPECT_EQ(t.scalar("select count(*) from P"), "2");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+// A binary key: the input's text goes in as its bytes, a table row's key
+// goes back as the bytes it was read as (the grid shows them as hex).
+TEST_F(WriteBack, BinaryKeysWorkInEveryAction)
+{
+    t.exec("create table O (K char(4) character set octets not null primary key, V varchar(10));"
+           "insert into O values ('ABCD', 'old'); insert into O values (x'00FF0102', 'gone')");
+    getDatabaseSession().startTransaction();
+    open("O", {column("K", true), column("V")}, {{L"ABCD", L"new"}, {L"WXYZ", L"ins"}});
+    ASSERT_EQ(grid->GetNumberRows(), 4) << "a pair, a New row, a row missing from the input";
+    EXPECT_EQ(table_->GetValue(1, 0), "41424344");
+    EXPECT_EQ(table_->GetValue(3, 0), "00ff0102");
+    selectCells({{0, 1}});
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    grid->ClearSelection();
+    grid->SetGridCursor(1, 0);
+    ASSERT_EQ(table_->getRowStatus(1), RowStatus::NotInInput);
+    wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
+    grid->SetGridCursor(0, 0);
+    wxTEST_DIALOG(clickButton(panel->insertButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(t.scalar("select cast(list(V || ':' || K, ',') as varchar(200)) from (select V, K from O order by K)"),
+              "new:ABCD,ins:WXYZ");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+namespace {
+
+bool enabledNow(wxWindow* w)
+{
+    w->GetParent()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return w->IsEnabled();
+}
+
+wxColour backgroundOf(DataGridTable* table, int row, int col)
+{
+    wxGridCellAttr* attr = table->GetAttr(row, col, wxGridCellAttr::Any);
+    const wxColour colour = attr ? attr->GetBackgroundColour() : wxColour();
+    if (attr)
+        attr->DecRef();
+    return colour;
+}
+
+} // namespace
+
+// Whenever an action would take the cursor's row (no row selected whole),
+// that row is drawn marked; the next click takes that row and no other.
+TEST_F(Actions, TheRowAnActionWouldTakeIsDrawnMarked)
+{
+    createA();
+    openA("", {{L"1", L"one"}, {L"2", L"two"}, {L"3", L"three"}});
+    const wxColour marked(153, 153, 204), plainNew(255, 204, 204);
+    selectRows({0});
+    EXPECT_EQ(grid->getMarkedRow(), -1) << "a row selected whole is drawn as selected";
+    clickButton(panel->insertButton);
+    ASSERT_EQ(shown(0), "2,3");
+    ASSERT_FALSE(grid->IsSelection()) << "the inserted row took its selection with it";
+    ASSERT_TRUE(enabledNow(panel->insertButton));
+    const int cursor = grid->GetGridCursorRow();
+    ASSERT_GE(cursor, 0);
+    EXPECT_EQ(grid->getMarkedRow(), cursor);
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(backgroundOf(table_, r, c), r == cursor ? marked : plainNew) << r << "," << c;
+    const wxString takes = table_->GetValue(cursor, 0);
+    clickButton(panel->insertButton);
+    EXPECT_EQ(committed(), "1:one," + takes.utf8_string() + ":" + (takes == "2" ? "two" : "three"))
+        << "exactly the marked row";
+
+    // A block of single cells selects no row whole: the cursor row is marked.
+    openA("", {{L"1", L"one"}, {L"2", L"two"}});
+    selectCells({{0, 1}});
+    grid->SetGridCursor(1, 0);
+    EXPECT_EQ(grid->getMarkedRow(), 1);
+    EXPECT_EQ(backgroundOf(table_, 1, 1), marked);
+    EXPECT_EQ(backgroundOf(table_, 0, 1), plainNew);
+}
+
+// A commit the database refuses: the database box, the action rolled back,
+// no transaction left open, and the grid still showing what the table holds.
+TEST_F(Actions, ARefusedCommitLeavesTableAndGridAsTheyWere)
+{
+    createA();
+    CommitRefusal refusal(t);
+    // A connection learns the database's triggers when it attaches.
+    DatabaseSession& s = getDatabaseSession();
+    ASSERT_TRUE(s.connect(stdToWx(t.server()), stdToWx(t.path()), stdToWx(t.user()), stdToWx(t.password()),
+                          "UTF8"));
+    s.acceptCandidate();
+    openA("insert into A (ID, NAME) values (2, 'two'); insert into A (ID, NAME) values (3, 'three')",
+          {{L"1", L"one"}, {L"2", L"TWO"}});
+    ASSERT_EQ(shown(0), "1,2,2,3") << "a New row, a pair, a row missing from the input";
+    struct Case
+    {
+        const char* why;
+        int row, col;
+        wxButton* ComparePanel::*button;
+    };
+    const Case cases[] = {
+        {"Insert", 0, 0, &ComparePanel::insertButton},
+        {"Update", 1, 1, &ComparePanel::updateButton},
+        {"Delete", 3, 0, &ComparePanel::deleteButton},
+    };
+    refusal.arm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        grid->ClearSelection();
+        grid->SetGridCursor(c.row, c.col);
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(panel->*c.button), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 1);
+        EXPECT_EQ(box.caption, "Database Error");
+        EXPECT_TRUE(box.message.Contains("commit refused by the test")) << box.message;
+        EXPECT_EQ(committed(), "2:two,3:three");
+        EXPECT_EQ(shown(0), "1,2,2,3");
+        EXPECT_EQ(shown(1), "one,TWO,two,three");
+        EXPECT_TRUE(table_->isDifferingInputCell(1, 1)) << "the pair still differs";
+        EXPECT_EQ(legend(1), "Different (1)");
+        EXPECT_EQ(othersOpenTransactions(), 0) << "rolled back";
+    }
+    // Once the database takes commits again, the same rows go.
+    refusal.disarm();
+    grid->ClearSelection();
+    grid->SetGridCursor(3, 0);
+    clickButton(panel->deleteButton);
+    grid->SetGridCursor(0, 0);
+    clickButton(panel->insertButton);
+    EXPECT_EQ(committed(), "1:one,2:two");
+    EXPECT_EQ(othersOpenTransactions(), 0);
+}
+
+// A value beyond what a scaled column's storage holds is that row's failure,
+// never a changed value: NUMERIC(4,1) keeps tenths in a smallint.
+TEST_F(WriteBack, AScaledValueBeyondItsStorageFailsItsRow)
+{
+    t.exec(kindTable);
+    getDatabaseSession().startTransaction();
+    std::vector<std::vector<const wchar_t*>> records(2, std::vector<const wchar_t*>(9, nullptr));
+    records[0][0] = L"1";
+    records[0][2] = L"5000.0";
+    records[1][0] = L"2";
+    records[1][2] = L"3276.7";
+    open("W", kindNodes(), records);
+    selectRows({0, 1});
+    wxTEST_DIALOG(clickButton(panel->insertButton), ExpectPrompt(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].texts.Contains("Insert failed at row 1.")) << seen[0].texts;
+    EXPECT_EQ(t.scalar("select cast(list(ID || ':' || S) as varchar(100)) from W"), "2:3276.7");
+    EXPECT_EQ(shown(0), "1") << "the refused row stays";
 }

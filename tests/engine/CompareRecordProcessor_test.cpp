@@ -114,7 +114,7 @@ TEST_F(Compare, PrepareSetsUpTheResultColumnsFromTheKeySelect)
     DataGridRows& r = resultsOf(p);
     ASSERT_EQ(r.getColumnCount(), 3);
     EXPECT_EQ(r.getColumnName(1), "N");
-    EXPECT_NE(dynamic_cast<DoubleColumnDef*>(r.getColumnDef(1)), nullptr);
+    EXPECT_NE(dynamic_cast<ScaledColumnDef*>(r.getColumnDef(1)), nullptr) << "held exactly";
     EXPECT_EQ(r.getColumnNodes().size(), 3u);
 }
 
@@ -556,4 +556,54 @@ TEST_F(Compare, WithoutNotInInputNothingIsScannedOrRemembered)
     p.findMissing(scan);
     EXPECT_TRUE(scan.messages.empty());
     EXPECT_EQ(resultsOf(p).getRowCount(), 1);
+}
+
+// A column a short record lacks is NULL, as the import writes it: against a
+// NULL in the table it is equal, whatever the column's type.
+TEST_F(Compare, AColumnMissingFromTheRecordComparesAsNull)
+{
+    setUpTables("create table T (ID integer not null primary key, A varchar(10), B integer, C char(3),"
+                " N numeric(18,2));"
+                "insert into T (ID) values (1);"
+                "insert into T values (2, 'a', 5, 'c', 1.5)");
+    struct Case
+    {
+        const char* why;
+        const wchar_t* id;
+        const wchar_t* a; // nullptr: the record ends before it
+        RowStatus status;
+        std::vector<bool> differ;
+    };
+    const Case cases[] = {
+        {"ragged row against NULLs", L"1", nullptr, RowStatus::Identical, bits({0}, 6)},
+        {"an empty text is not a missing one: '' differs from NULL", L"1", L"", RowStatus::Different,
+         bits({0, 2}, 6)},
+        {"ragged row against values", L"2", nullptr, RowStatus::Different, bits({0, 2, 3, 4, 5}, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        NodeData* id = column("ID", true);
+        NodeData* a = column("A");
+        NodeData* b = column("B");
+        NodeData* ch = column("C");
+        NodeData* n = column("N");
+        CompareRecordProcessor& p = processor("T", {id, a, b, ch, n});
+        EXPECT_TRUE(feed(p, {{id, c.id}, {a, c.a}}));
+        DataGridRows& r = resultsOf(p);
+        ASSERT_GE(r.getRowCount(), 1);
+        EXPECT_EQ(r.getRowStatus(0), c.status);
+        for (int col = 0; col < 5; ++col) {
+            CellFlags f;
+            ASSERT_TRUE(r.getCellFlags(0, col, f));
+            EXPECT_EQ(f.differs, bool(c.differ[size_t(col) + 1])) << col;
+        }
+    }
+    // A virtual NULL column is written as NULL too.
+    NodeData* id = column("ID", true);
+    NodeData* a = column("A");
+    a->type = NodeKind::VirtualNull;
+    CompareRecordProcessor& p = processor("T", {id, a});
+    EXPECT_TRUE(feed(p, {{id, L"1"}}));
+    EXPECT_EQ(resultsOf(p).getRowStatus(0), RowStatus::Identical);
+    EXPECT_TRUE(prompts.empty());
 }

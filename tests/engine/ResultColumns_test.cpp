@@ -90,8 +90,8 @@ TEST(ResultColumnsSetup, KindsOffsetsAndSlotsFollowTheStatement)
         { "I", typeid(IntegerColumnDef), 0, -1, true },
         { "S", typeid(IntegerColumnDef), 4, -1, true },
         { "B", typeid(Int64ColumnDef), 8, -1, true },
-        { "N", typeid(DoubleColumnDef), 16, -1, true },
-        { "D", typeid(DoubleColumnDef), 24, -1, true },
+        { "N", typeid(ScaledColumnDef), 16, -1, true },
+        { "D", typeid(ScaledColumnDef), 24, -1, true },
         { "F", typeid(FloatColumnDef), 32, -1, true },
         { "DP", typeid(DoubleColumnDef), 36, -1, true },
         { "DT", typeid(DateColumnDef), 44, -1, false },
@@ -114,6 +114,7 @@ TEST(ResultColumnsSetup, KindsOffsetsAndSlotsFollowTheStatement)
         if (auto* d = dynamic_cast<IntegerColumnDef*>(def)) offset = int(d->getDataOffset());
         if (auto* d = dynamic_cast<Int64ColumnDef*>(def)) offset = int(d->getDataOffset());
         if (auto* d = dynamic_cast<DoubleColumnDef*>(def)) offset = int(d->getDataOffset());
+        if (auto* d = dynamic_cast<ScaledColumnDef*>(def)) offset = int(d->getDataOffset());
         if (auto* d = dynamic_cast<FloatColumnDef*>(def)) offset = int(d->getDataOffset());
         if (auto* d = dynamic_cast<DateColumnDef*>(def)) offset = int(d->getDataOffset());
         if (auto* d = dynamic_cast<TimeColumnDef*>(def)) offset = int(d->getDataOffset());
@@ -126,8 +127,8 @@ TEST(ResultColumnsSetup, KindsOffsetsAndSlotsFollowTheStatement)
         }
         EXPECT_EQ(offset, e.offsetOrSlot) << e.name;
     }
-    EXPECT_EQ(static_cast<DoubleColumnDef*>(rows.getColumnDef(3))->getScale(), 2);
-    EXPECT_EQ(static_cast<DoubleColumnDef*>(rows.getColumnDef(4))->getScale(), 1);
+    EXPECT_EQ(static_cast<ScaledColumnDef*>(rows.getColumnDef(3))->getScale(), 2);
+    EXPECT_EQ(static_cast<ScaledColumnDef*>(rows.getColumnDef(4))->getScale(), 1);
     EXPECT_EQ(static_cast<DoubleColumnDef*>(rows.getColumnDef(6))->getScale(), 0);
     EXPECT_TRUE(static_cast<BlobColumnDef*>(rows.getColumnDef(11))->isTextBlob());
     EXPECT_FALSE(static_cast<BlobColumnDef*>(rows.getColumnDef(13))->isTextBlob());
@@ -535,4 +536,155 @@ TEST(ResultColumnsSetup, ClearDropsColumnsButKeepsTheColumnNodes)
     rows.clear();
     EXPECT_EQ(rows.getColumnCount(), 0);
     EXPECT_EQ(rows.getColumnNodes(), std::vector<NodeData*>{ &a });
+}
+
+// NUMERIC and DECIMAL with places: the value shown, compared and written is
+// the file's (rounded to the column's places as the import rounds it),
+// never a double's neighbour. Checked against what the server itself stores.
+TEST(ResultColumnsScaled, ValuesAreHeldAndWrittenExactly)
+{
+    TempDatabase t;
+    t.exec("create table P (ID integer not null primary key, N numeric(18,2), S numeric(4,1))");
+    Session s(t);
+    s.st->Prepare("select N, S from P where ID = ?");
+    DataGridRows rows;
+    rows.setupColumns(s.st, {});
+    ASSERT_NE(dynamic_cast<ScaledColumnDef*>(rows.getColumnDef(0)), nullptr);
+    ASSERT_NE(dynamic_cast<ScaledColumnDef*>(rows.getColumnDef(1)), nullptr) << "numeric(4,1) is a smallint";
+    auto n = node();
+    auto comma = node(",");
+    const struct {
+        const char* why;
+        int column;
+        const char* text;
+        const NodeData* node;
+        const char* shown;   // also what the server stores, as text
+    } cases[] = {
+        { "beyond a double's 15 digits", 0, "1234567890123456.78", n.get(), "1234567890123456.78" },
+        { "the largest numeric(18,2) a double makes 1e+16", 0, "9999999999999999.99", n.get(),
+          "9999999999999999.99" },
+        { "negative", 0, "-1234567890123456.78", n.get(), "-1234567890123456.78" },
+        { "the smallest step", 0, "0.01", n.get(), "0.01" },
+        { "a negative below one", 0, "-0.01", n.get(), "-0.01" },
+        { "rounded half away from zero, as the import rounds", 0, "2.345", n.get(), "2.35" },
+        { "the node's decimal separator", 0, "7,5", comma.get(), "7.50" },
+        { "smallint storage", 1, "-999.9", n.get(), "-999.9" },
+        { "smallint storage, one place", 1, "0.1", n.get(), "0.1" },
+    };
+    IBPP::Statement ins = IBPP::StatementFactory(s.db, s.tr);
+    ins->Prepare("insert into P (ID, N, S) values (?, ?, ?)");
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ++id;
+        auto input = std::make_unique<DataGridRowBuffer>(2, RowStatus::New);
+        rows.getColumnDef(c.column)->parseText(*input, wxString::FromUTF8(c.text), c.node);
+        input->setNull(unsigned(c.column), false);
+        EXPECT_EQ(rows.getColumnDef(c.column)->getText(*input), c.shown);
+        DataGridRows one;
+        one.setupColumns(s.st, {});
+        one.appendRow(std::move(input));
+        ins->Set(1, int32_t(id));
+        one.bindCell(0, 0, ins, 2);
+        one.bindCell(0, 1, ins, 3);
+        ins->Execute();
+        IBPP::Statement back = IBPP::StatementFactory(s.db, s.tr);
+        back->Prepare(c.column == 0 ? "select cast(N as varchar(30)) from P where ID = ?"
+                                    : "select cast(S as varchar(30)) from P where ID = ?");
+        back->Set(1, int32_t(id));
+        back->Execute();
+        ASSERT_TRUE(back->Fetch());
+        std::string stored;
+        back->Get(1, stored);
+        EXPECT_EQ(stored, c.shown) << "what the server stored";
+        // Read back from the table, it shows the same.
+        s.st->Set(1, int32_t(id));
+        s.st->Execute();
+        ASSERT_TRUE(s.st->Fetch());
+        DataGridRows fetched;
+        fetched.setupColumns(s.st, {});
+        fetched.appendStatementRow(s.st, s.converter, RowStatus::NotInInput);
+        EXPECT_EQ(fetched.getCellText(0, c.column), c.shown);
+    }
+    // Beyond the column's range: refused by the text, not wrapped.
+    DataGridRowBuffer row(2, RowStatus::New);
+    EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "99999999999999999.99", n.get()), TovError);
+    EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "1e5", n.get()), TovError);
+}
+
+// A fetched OCTETS value shows as hex but binds its own bytes, so a row
+// keyed by binary bytes can be found again.
+TEST(ResultColumnsBind, FetchedOctetsBindTheirBytes)
+{
+    TempDatabase t;
+    t.exec("create table P (K char(4) character set octets, V varchar(6) character set octets);"
+           "insert into P values ('ABCD', x'00FF')");
+    Session s(t);
+    s.st->Prepare("select K, V from P");
+    DataGridRows rows;
+    rows.setupColumns(s.st, {});
+    s.st->Execute();
+    ASSERT_TRUE(s.st->Fetch());
+    rows.appendStatementRow(s.st, s.converter, RowStatus::NotInInput);
+    EXPECT_EQ(rows.getCellText(0, 0), "41424344");
+    EXPECT_EQ(rows.getCellText(0, 1), "00ff");
+    IBPP::Statement del = IBPP::StatementFactory(s.db, s.tr);
+    del->Prepare("delete from P where K = ? and V = ?");
+    rows.bindCell(0, 0, del, 1);
+    rows.bindCell(0, 1, del, 2);
+    del->Execute();
+    EXPECT_EQ(del->AffectedRows(), 1) << "the hex text was bound instead of the bytes";
+}
+
+TEST(ResultColumnsText, CharPaddingCut)
+{
+    const struct {
+        const char* why;
+        const char* text;
+        unsigned maxChars;
+        const char* cut;
+    } cases[] = {
+        { "the server's padding beyond the declared length goes", "CD                      ", 6, "CD    " },
+        { "blanks within the declared length stay", "CD    ", 6, "CD    " },
+        { "no declared length known: as sent", "CD      ", 0, "CD      " },
+        { "never a character that is not a blank", "ABCDEFGH", 6, "ABCDEFGH" },
+        { "a value as long as its column", "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f  ", 4, "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f" },
+        { "empty", "", 6, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cutCharPadding(wxString::FromUTF8(c.text), c.maxChars), wxString::FromUTF8(c.cut)) << c.why;
+}
+
+// CHAR(n) shows n characters whatever the connection's bytes per character.
+TEST(ResultColumnsText, CharShowsItsDeclaredLength)
+{
+    const struct {
+        const char* why;
+        const char* connection;
+        const char* column;
+        unsigned maxChars;
+    } cases[] = {
+        { "UTF8 sends 4 bytes per character", "UTF8", "char(6)", 6 },
+        { "a UTF8 column read through UTF8", "UTF8", "char(6) character set utf8", 6 },
+        { "a single-byte connection needs no cut", "WIN1252", "char(6) character set win1252", 0 },
+        { "varchar keeps what it holds", "UTF8", "varchar(6)", 6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDatabase t(c.connection);
+        t.exec(std::string("create table P (C ") + c.column + "); insert into P values ('CD')");
+        Session s(t);
+        s.converter.setCharset(c.connection);
+        s.st->Prepare("select C from P");
+        DataGridRows rows;
+        rows.setupColumns(s.st, {});
+        auto* def = dynamic_cast<StringColumnDef*>(rows.getColumnDef(0));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->getMaxChars(), c.maxChars);
+        s.st->Execute();
+        ASSERT_TRUE(s.st->Fetch());
+        rows.appendStatementRow(s.st, s.converter, RowStatus::NotInInput);
+        const bool isChar = std::string(c.column).rfind("char", 0) == 0;
+        EXPECT_EQ(rows.getCellText(0, 0), isChar ? "CD    " : "CD");
+    }
 }

@@ -2,6 +2,7 @@
 // window's result rows, commits, and shows the window with one page per
 // compared table; the window never outlives the command.
 #include "RunTestSupport.h"
+#include "support/CommitRefusal.h"
 
 #include "compare/CompareDialog.h"
 
@@ -105,6 +106,24 @@ TEST_F(CompareRunTest, TheChosenStatusesFillTheComparer)
     }
     EXPECT_EQ(committed("select count(*) from PEOPLE"), "3") << "a comparison writes nothing";
     EXPECT_TRUE(prompts.empty());
+}
+
+// A comparison writes nothing, yet its commit can be refused: the database
+// box, a rollback, no transaction left open and no comparer window.
+TEST_F(CompareRunTest, ARefusedCommitIsShownAndRolledBack)
+{
+    CommitRefusal refusal(*database);
+    reconnect();
+    refusal.arm();
+    ShownBox refused;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(compareRun(true, true, true, true)), AnswerBox(wxID_OK, &refused));
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_EQ(refused.caption, "Database error");
+    EXPECT_TRUE(refused.message.Contains("commit refused by the test")) << refused.message;
+    EXPECT_EQ(comparersOf(frame), 0);
+    EXPECT_FALSE(runTransactionOpen());
+    EXPECT_EQ(othersOpenTransactions(), 0);
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "3");
 }
 
 TEST_F(CompareRunTest, StoppedComparisonShowsNoComparer)

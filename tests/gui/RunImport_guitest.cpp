@@ -2,6 +2,7 @@
 // embedded database, the options dialog, the prompts and the end-of-run
 // question answered as a user would, and the database checked afterwards.
 #include "RunTestSupport.h"
+#include "support/CommitRefusal.h"
 
 #include "core/AdvancedMessageDialog.h"
 #include "core/TableMetadata.h"
@@ -111,6 +112,29 @@ TEST_F(RunImportTest, NoToTheQuestionRollsBack)
     EXPECT_EQ(question.message, "All 4 records imported.\nDo you wish to commit?");
     EXPECT_EQ(committed("select count(*) from PEOPLE"), "0");
     EXPECT_FALSE(runTransactionOpen());
+}
+
+// Yes to the question, and the database refuses the commit: the database
+// box, the run rolled back, no transaction left open.
+TEST_F(RunImportTest, ARefusedCommitIsShownAndRolledBack)
+{
+    createTables(peopleTable);
+    CommitRefusal refusal(*database);
+    reconnect();
+    loadPeople();
+    refusal.arm();
+    ShownBox question, refused;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_YES, &question), AnswerBox(wxID_OK, &refused));
+    EXPECT_EQ(question.caption, "Import complete");
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_EQ(refused.caption, "Database error");
+    EXPECT_TRUE(refused.message.Contains("commit refused by the test")) << refused.message;
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "0");
+    EXPECT_FALSE(runTransactionOpen());
+    EXPECT_EQ(othersOpenTransactions(), 0);
+    refusal.disarm();
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "4") << "the same run goes through once allowed";
 }
 
 TEST_F(RunImportTest, CancelInTheOptionsDialogChangesNothing)

@@ -219,6 +219,24 @@ protected:
     // so only committed rows are seen.
     std::string committed(const std::string& sql) { return database->scalar(sql); }
 
+    // Transactions left active by other connections than the fixture's.
+    int othersOpenTransactions()
+    {
+        return std::stoi(database->scalar("select count(*) from mon$transactions "
+                                          "where mon$attachment_id <> current_connection and mon$state = 1"));
+    }
+
+    // Connects the session again, as a user does after the database changed
+    // in ways a connection learns only when it attaches (its triggers).
+    void reconnect()
+    {
+        DatabaseSession& s = getDatabaseSession();
+        const TempDatabase& t = *database;
+        ASSERT_TRUE(s.connect(stdToWx(t.server()), stdToWx(t.path()), stdToWx(t.user()),
+                              stdToWx(t.password()), "UTF8"));
+        s.acceptCandidate();
+    }
+
     bool runTransactionOpen()
     {
         IBPP::Transaction tr = getDatabaseSession().getTransaction();
