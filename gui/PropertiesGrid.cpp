@@ -232,7 +232,8 @@ void MainFrame::applyPropertyChange(wxGridEvent& event, const wxTreeItemId& item
                 clearColumnMappings(item);
                 autoMapTable(item, value);
             } else {
-                value = noneChoice();
+                // The statement made no table: the mappings stay as they were.
+                value = node->dbName.empty() ? noneChoice() : node->dbName;
             }
             propertiesGrid->SetCellValue(row, 0, value);
         }

@@ -88,13 +88,13 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     if (!options.compare) {
         const CommitQuestion question = commitQuestion(accepted, expected);
         if (wxMessageBox(question.message, question.caption, wxYES_NO | wxICON_EXCLAMATION, this) == wxYES)
-            commitRun(transaction);
+            commitRun(transaction, false);
         else
             transaction.rollback();
         return;
     }
     // Nothing was written: the commit only ends the transaction.
-    if (!commitRun(transaction))
+    if (!commitRun(transaction, true))
         return;
     {
         wxBusyCursor busy;
@@ -138,13 +138,13 @@ bool MainFrame::runRecords(const RunOptions& options, Progress& progress, Compar
     }
 }
 
-bool MainFrame::commitRun(RunTransaction& transaction)
+bool MainFrame::commitRun(RunTransaction& transaction, bool comparison)
 {
     try {
         transaction.commit();
         return true;
     } catch (const IBPP::Exception& e) {
-        wxMessageBox(commitFailedText(exceptionText(e)), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(commitFailedText(exceptionText(e), comparison), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
 }

@@ -261,6 +261,42 @@ TEST_F(PropertiesGridTest, CreateNewTableCancelledOrExecuted)
     EXPECT_NE(combo->FindString("SHIPMENTS", true), wxNOT_FOUND) << "the list knows the new table";
 }
 
+TEST_F(PropertiesGridTest, CreateNewTableThatMakesNoTableKeepsTheMappings)
+{
+    frame->setMapping(orders, nullptr, "ORDERS", false);
+    frame->setMapping(id, nullptr, "ID", true);
+    frame->setMapping(name, nullptr, "NAME", false);
+    frame->inputTree->SelectItem(orders);
+
+    // OK, but the statement was edited into one that creates no table.
+    SqlDialogRun run;
+    ChoiceRun keys;
+    wxTEST_DIALOG(pick("Firebird table", "[create new...]"), ExpectChoices(&keys, picks({0})),
+                  ExpectSqlDialog(&run, true, "alter table ORDERS add EXTRA integer"));
+    leaveCell();
+    EXPECT_EQ(run.count, 1);
+    EXPECT_EQ(t.scalar("select count(*) from rdb$relation_fields where rdb$relation_name = 'ORDERS' "
+                       "and rdb$field_name = 'EXTRA'"),
+              "1")
+        << "the edited statement ran";
+    EXPECT_EQ(cell("Firebird table"), "ORDERS");
+    EXPECT_EQ(node(orders)->dbName, "ORDERS");
+    EXPECT_EQ(node(id)->dbName, "ID");
+    EXPECT_TRUE(node(id)->primaryKey);
+    EXPECT_EQ(node(name)->dbName, "NAME");
+    EXPECT_TRUE(frame->inputTree->IsBold(name));
+
+    // An unmapped table stays unmapped.
+    frame->setMapping(orders, nullptr, "", false);
+    SqlDialogRun again;
+    ChoiceRun keys2;
+    wxTEST_DIALOG(pick("Firebird table", "[create new...]"), ExpectChoices(&keys2, picks({0})),
+                  ExpectSqlDialog(&again, true, "alter table ORDERS add EXTRA2 integer"));
+    leaveCell();
+    EXPECT_EQ(cell("Firebird table"), "[none]");
+    EXPECT_TRUE(node(orders)->dbName.empty());
+}
+
 TEST_F(PropertiesGridTest, CreateNewColumnQuotesTheTableName)
 {
     frame->setMapping(orders, nullptr, "Q\"T", false);

@@ -196,6 +196,28 @@ TEST_F(RunImportTest, PromptAnswersDecideTheCount)
     EXPECT_FALSE(runTransactionOpen());
 }
 
+TEST_F(RunImportTest, RememberedAnswersLastOneRun)
+{
+    createTables(peopleTable);
+    loadPeople(runData("people-invalid.csv"));
+
+    // Skip, remembered: the second bad record is skipped without a prompt.
+    answers = {{wxID_OK, false}};
+    ShownBox question;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_NO, &question));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(question.message, "3 of 5 records imported.\nDo you wish to commit?");
+
+    // The next run asks again, and its own answer holds for it.
+    prompts.clear();
+    answers = {{wxID_APPLY, false}};
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_YES, &question));
+    ASSERT_EQ(prompts.size(), 1u) << "the first run's answer is forgotten";
+    EXPECT_EQ(prompts[0].code, "INVALID_VALUE");
+    EXPECT_EQ(question.message, "All 5 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select count(*) from PEOPLE where QTY is null"), "2");
+}
+
 TEST_F(RunImportTest, CancelMidRunRollsBackWithoutABox)
 {
     createTables(peopleTable);
