@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/FileLoader.h"
 #include "core/NodeData.h"
+#include "core/ProgressMonitor.h"
 #include "core/ServerText.h"
 #include "core/TableMetadata.h"
 #include "engine/Progress.h"
@@ -132,7 +133,7 @@ bool MainFrame::runRecords(const RunOptions& options, Progress& progress, Compar
     } catch (const StopImportException& e) {
         if (!e.message.empty())
             wxMessageBox(e.message, e.caption.empty() ? _("Import stopped") : e.caption, wxOK | wxICON_ERROR,
-                         this);
+                         boxParentAbove(this));
         transaction.rollback();
         return false;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -336,6 +337,9 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(idShowDataSample));
 
+    // A small main window in a corner: the sample window is centred on the
+    // screen, not over the main window.
+    frame->SetSize(0, 0, 300, 200);
     const wxWindowList before = frame->GetChildren();
     wxCommandEvent ev;
     frame->OnShowDataSample(ev);
@@ -347,6 +351,10 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     EXPECT_EQ(window->GetTitle(), "Data sample from: orders");
     EXPECT_TRUE(window->IsShown());
     EXPECT_FALSE(window->IsModal());
+    const wxRect screen = wxDisplay(window).GetClientArea();
+    const wxRect shown = window->GetRect();
+    EXPECT_NEAR(shown.x + shown.width / 2, screen.x + screen.width / 2, 2) << "centred across the screen";
+    EXPECT_NEAR(shown.y + shown.height / 2, screen.y + screen.height / 2, 2) << "and down it";
     auto* g = dynamic_cast<wxGrid*>(window->FindWindow("grid"));
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetNumberCols(), 4) << "id, name, extra and the link; not the virtual column";
