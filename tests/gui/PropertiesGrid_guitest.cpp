@@ -287,6 +287,18 @@ TEST_F(PropertiesGridTest, CreateNewTableThatMakesNoTableKeepsTheMappings)
     EXPECT_EQ(node(name)->dbName, "NAME");
     EXPECT_TRUE(frame->inputTree->IsBold(name));
 
+    // The same for a column: a statement that adds none to the table.
+    frame->setMapping(extra, nullptr, "NOTE", false);
+    frame->inputTree->SelectItem(extra);
+    SqlDialogRun column;
+    wxTEST_DIALOG(pick("Firebird column", "[create new...]"),
+                  ExpectSqlDialog(&column, true, "create table ELSEWHERE (A integer)"));
+    leaveCell();
+    EXPECT_EQ(column.title, "Add new column");
+    EXPECT_EQ(cell("Firebird column"), "NOTE");
+    EXPECT_EQ(node(extra)->dbName, "NOTE");
+    frame->inputTree->SelectItem(orders);
+
     // An unmapped table stays unmapped.
     frame->setMapping(orders, nullptr, "", false);
     SqlDialogRun again;
