@@ -152,7 +152,7 @@ wxString wrapMessageText(const wxString& text, const wxFont& font, int width, bo
 AdvancedMessageDialog::AdvancedMessageDialog(wxWindow* parent, const wxArtID& art, const wxString& heading,
                                              const wxString& message, const MessageButtons& buttons,
                                              const wxString& checkBoxLabel)
-    : BaseDialog(parent, wxID_ANY, wxTheApp->GetAppName(), wxDefaultPosition, wxDefaultSize,
+    : BaseDialog(parent, wxID_ANY, wxTheApp->GetAppDisplayName(), wxDefaultPosition, wxDefaultSize,
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       checkBox(nullptr),
       escapeAnswer(messageAnswerForEscape(buttons))

@@ -124,6 +124,18 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
 
 void DatabaseSession::acceptCandidate()
 {
+    if (currentDatabase && currentDatabase != candidateDatabase) {
+        // The old database is let go: its kept transaction would hold the
+        // attachment, and the embedded engine locks the file against every
+        // other process for as long as one is attached.
+        rollbackQuietly(transaction);
+        transaction.clear();
+        try {
+            currentDatabase->Disconnect();
+        } catch (const IBPP::Exception&) {
+            // Detaching is tidying up; the handle still goes below.
+        }
+    }
     currentDatabase = candidateDatabase;
     serverVersion = candidateServerVersion;
     databaseCharset = candidateDatabaseCharset;

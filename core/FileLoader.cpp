@@ -1,6 +1,7 @@
 #include "core/FileLoader.h"
 
 #include "core/Charset.h"
+#include "core/ProgressMonitor.h"
 
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -58,7 +59,7 @@ void adviseHugePages(const void* start, size_t bytes)
 void defaultWarning(const wxString& message)
 {
     if (wxTheApp && wxTheApp->IsGUI())
-        wxMessageBox(message, _("Warning"), wxOK | wxICON_EXCLAMATION);
+        wxMessageBox(message, _("Warning"), wxOK | wxICON_EXCLAMATION, boxParentAbove(nullptr));
     else
         wxLogWarning("%s", message);
 }

@@ -127,7 +127,7 @@ bool analyseRecordInput(FileLoader& reader, const wxString& fileName, bool hasCo
             if (!suppressInconsistentLines) {
                 bool checked = false;
                 showAdvancedMessage(
-                    target.parent, wxICON_WARNING, _("Inconsistent lines"),
+                    boxParentAbove(target.parent), wxICON_WARNING, _("Inconsistent lines"),
                     wxString::Format(_("Row %d contains %d values, while previous rows had %d values."),
                                      row, static_cast<int>(fields.size()), static_cast<int>(columns.size())),
                     MessageButtons(_("OK")), &checked, _("Do not show this warning again"));

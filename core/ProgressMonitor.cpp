@@ -1,6 +1,7 @@
 #include "core/ProgressMonitor.h"
 
 #include <wx/progdlg.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <climits>
@@ -36,6 +37,22 @@ int scaleProgress(int64_t value, int64_t maximum)
     return std::min(range, static_cast<int>(share * range));
 }
 
+wxWindow* boxParentAbove(wxWindow* fallback)
+{
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        wxWindow* w = node->GetData();
+        if (dynamic_cast<wxGenericProgressDialog*>(w) && w->IsShown() && !w->IsBeingDeleted())
+            return w;
+    }
+    return fallback;
+}
+
+void allowBoxesAbove(wxWindow* progressWindow)
+{
+    // A box is modal and gone before the progress window can close.
+    progressWindow->SetExtraStyle(progressWindow->GetExtraStyle() & ~wxWS_EX_TRANSIENT);
+}
+
 ProgressDialogMonitor::ProgressDialogMonitor(const wxString& title, const wxString& message,
                                              int64_t maximum, wxWindow* parent, Clock clock)
     : dialog(new wxProgressDialog(title, message, progressRange(maximum), parent,
@@ -44,6 +61,7 @@ ProgressDialogMonitor::ProgressDialogMonitor(const wxString& title, const wxStri
       clock(clock ? clock : std::chrono::steady_clock::now),
       lastRedraw(this->clock())
 {
+    allowBoxesAbove(dialog.get());
 }
 
 ProgressDialogMonitor::~ProgressDialogMonitor() = default;

@@ -65,5 +65,14 @@ private:
     bool cancelled = false;
 };
 
+// The window a box shown now stands above: the progress window shown last,
+// else `fallback`. A box parented to the main window while a progress window
+// is up opens behind that progress window.
+wxWindow* boxParentAbove(wxWindow* fallback);
+// Lets the boxes shown while a progress window is up be its children: the
+// toolkit's progress dialog refuses to parent a dialog, which then goes
+// under the main window, behind the progress.
+void allowBoxesAbove(wxWindow* progressWindow);
+
 // Opens ProgressDialogMonitor windows without a parent.
 ProgressFactory progressDialogFactory();

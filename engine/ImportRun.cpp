@@ -30,10 +30,12 @@ CommitQuestion commitQuestion(int accepted, int expected)
             wxString::Format(_("All %d records imported.\nDo you wish to commit?"), accepted)};
 }
 
-wxString commitFailedText(const wxString& kitText)
+wxString commitFailedText(const wxString& kitText, bool comparison)
 {
-    return _("The database refused to commit: nothing of this run was saved.\n\n") +
-        databaseErrorText(kitText);
+    const wxString what = comparison
+        ? _("The database refused to commit: the comparison was not completed.\n\n")
+        : _("The database refused to commit: nothing of this run was saved.\n\n");
+    return what + databaseErrorText(kitText);
 }
 
 void RunTransaction::start()

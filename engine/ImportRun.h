@@ -38,8 +38,9 @@ struct CommitQuestion
 };
 CommitQuestion commitQuestion(int accepted, int expected);
 
-// The box text for a commit the database refused.
-wxString commitFailedText(const wxString& kitText);
+// The box text for a commit the database refused, after an import or a
+// comparison (which writes nothing, so only it is lost).
+wxString commitFailedText(const wxString& kitText, bool comparison);
 
 // The run's transaction on the database session. Once started, whatever
 // way the run is left without commit() having succeeded, it is rolled back,

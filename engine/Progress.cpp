@@ -1,5 +1,7 @@
 #include "engine/Progress.h"
 
+#include "core/ProgressMonitor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,6 +66,8 @@ ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, w
       dialog(title, message, scale, parent,
              wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME)
 {
+    // The record prompts and warnings of the run stand above it.
+    allowBoxesAbove(&dialog);
 }
 
 ProgressDialog::~ProgressDialog() = default;

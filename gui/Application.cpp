@@ -95,6 +95,8 @@ bool Application::OnInit()
 {
     wxHandleFatalExceptions(true);
     std::set_terminate(handleFatalError);
+    // Box titles name the program as the user knows it, not its file.
+    SetAppDisplayName(getAppTitle());
     registerImageHandlers();
 
     MainFrame* frame = nullptr;

@@ -78,5 +78,5 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
 
     grid->SetFocus();
     window->Show();
-    window->Centre(wxBOTH);
+    window->CentreOnScreen(wxBOTH);
 }

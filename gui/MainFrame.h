@@ -240,7 +240,7 @@ public:
     bool runRecords(const RunOptions& options, Progress& progress, CompareResultMap* results,
                     RunTransaction& transaction, int& accepted, int& expected);
     // Commits the run; a refusal is shown and rolled back.
-    bool commitRun(RunTransaction& transaction);
+    bool commitRun(RunTransaction& transaction, bool comparison);
     // Set while a run goes on, so it cannot start again from inside itself;
     // runProgress is its progress once that is open.
     bool runActive = false;
@@ -255,6 +255,8 @@ public:
     // Mappings and node settings of a loaded project file into the input
     // tree, with the reports of what the input or the database lost.
     void restoreProjectMappings(const wxString& path);
+    // Whether the settings differ from those saved in the project file.
+    bool wizardChangedProject(const wxString& path);
     // False after a failure, shown in a box.
     bool saveProjectTo(const wxString& path);
     void OnNewProject(wxCommandEvent& event);

@@ -4,6 +4,7 @@
 
 #include "core/DatabaseSession.h"
 #include "core/Errors.h"
+#include "core/ProjectSettings.h"
 #include "gui/MainFrame.h"
 #include "ibpp/ibpp.h"
 #include "wizard/MainWizard.h"
@@ -41,6 +42,25 @@ InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag)
     return csvFlag ? InputLoader::delimited : InputLoader::fixedWidth;
 }
 
+bool settingsDifferFromSaved(const ProjectSettings& current, const ProjectSettings& saved)
+{
+    const auto compared = [](const wxString& key) { return key != "password" && key != "link"; };
+    auto a = current.begin();
+    auto b = saved.begin();
+    for (;;) {
+        while (a != current.end() && !compared(a->first))
+            ++a;
+        while (b != saved.end() && !compared(b->first))
+            ++b;
+        if (a == current.end() || b == saved.end())
+            return a != current.end() || b != saved.end();
+        if (a->first != b->first || a->second != b->second)
+            return true;
+        ++a;
+        ++b;
+    }
+}
+
 void MainFrame::setProjectPath(const wxString& path)
 {
     projectPath = path;
@@ -49,8 +69,10 @@ void MainFrame::setProjectPath(const wxString& path)
 
 void MainFrame::startProject(bool loadExisting)
 {
-    // The project being replaced is kept as the previous run.
-    if (settings.begin() != settings.end())
+    // The project being replaced is kept as the previous run. Settings
+    // whose input failed to load have no tree: saving them would drop every
+    // mapping the previous run kept.
+    if (settings.begin() != settings.end() && inputTree->GetRootItem().IsOk())
         settings.save(ProjectSettings::getLastProjectPath(), inputTree);
 
     if (wizard)
@@ -106,8 +128,13 @@ void MainFrame::applyWizard()
 
         const wxTreeItemId root = inputTree->GetRootItem();
         if (root.IsOk()) {
-            if (!path.empty())
+            if (!path.empty()) {
                 restoreProjectMappings(path);
+                // Reading the file's nodes cleared the modified flag, but the
+                // wizard may have changed what the file holds.
+                if (!projectPath.empty() && wizardChangedProject(path))
+                    settings.markModified();
+            }
             if (settings.getBool("link"))
                 autoMapTree(root);
             updateItemTexts(root);
@@ -149,6 +176,16 @@ void MainFrame::restoreProjectMappings(const wxString& path)
         wxMessageBox(_("The following table columns were matched to the input, but have been removed from "
                        "the database:\n\n") + dropped,
                      _("Mismatched columns"), wxOK | wxICON_EXCLAMATION, this);
+}
+
+bool MainFrame::wizardChangedProject(const wxString& path)
+{
+    ProjectSettings saved;
+    saved.setWarningHandler(nullptr);
+    // A file that cannot be read again is no longer what the window shows.
+    if (!saved.load(path))
+        return true;
+    return settingsDifferFromSaved(settings, saved);
 }
 
 bool MainFrame::saveProjectTo(const wxString& path)

@@ -2,6 +2,8 @@
 // The decisions of a project's life in the main window, apart from it.
 #include <wx/string.h>
 
+class ProjectSettings;
+
 // "orders.dip - Quorvane", or the application's title without a project file.
 wxString projectTitle(const wxString& projectPath);
 // The project path the window keeps after the wizard: the automatic copy
@@ -14,3 +16,8 @@ enum class InputLoader { xml, delimited, fixedWidth };
 // Which loader reads the input file, from the "formatXML" and "formatCSV"
 // flags.
 InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag);
+
+// Whether the settings the wizard produced differ from those saved in a
+// project file. "password" is never saved, and "link" is the wizard's own
+// one-off choice that loading a project always unticks.
+bool settingsDifferFromSaved(const ProjectSettings& current, const ProjectSettings& saved);

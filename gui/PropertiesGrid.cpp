@@ -232,7 +232,8 @@ void MainFrame::applyPropertyChange(wxGridEvent& event, const wxTreeItemId& item
                 clearColumnMappings(item);
                 autoMapTable(item, value);
             } else {
-                value = noneChoice();
+                // The statement made no table: the mappings stay as they were.
+                value = node->dbName.empty() ? noneChoice() : node->dbName;
             }
             propertiesGrid->SetCellValue(row, 0, value);
         }
@@ -266,11 +267,15 @@ void MainFrame::applyPropertyChange(wxGridEvent& event, const wxTreeItemId& item
                 return;
             }
             const wxString created = loadDatabaseTree(&before, table);
-            if (!created.empty())
-                value = created;
             wxArrayString columns;
             getDatabaseColumnNames(columns, table);
             refreshChoices(propertiesGrid, row, mappingChoices(columns));
+            if (created.empty()) {
+                // The statement made no column: the field keeps its mapping.
+                propertiesGrid->SetCellValue(row, 0, node->dbName.empty() ? noneChoice() : node->dbName);
+                return;
+            }
+            value = created;
             propertiesGrid->SetCellValue(row, 0, value);
         }
         bool key = false;

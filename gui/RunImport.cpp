@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/FileLoader.h"
 #include "core/NodeData.h"
+#include "core/ProgressMonitor.h"
 #include "core/ServerText.h"
 #include "core/TableMetadata.h"
 #include "engine/Progress.h"
@@ -88,13 +89,13 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     if (!options.compare) {
         const CommitQuestion question = commitQuestion(accepted, expected);
         if (wxMessageBox(question.message, question.caption, wxYES_NO | wxICON_EXCLAMATION, this) == wxYES)
-            commitRun(transaction);
+            commitRun(transaction, false);
         else
             transaction.rollback();
         return;
     }
     // Nothing was written: the commit only ends the transaction.
-    if (!commitRun(transaction))
+    if (!commitRun(transaction, true))
         return;
     {
         wxBusyCursor busy;
@@ -132,19 +133,19 @@ bool MainFrame::runRecords(const RunOptions& options, Progress& progress, Compar
     } catch (const StopImportException& e) {
         if (!e.message.empty())
             wxMessageBox(e.message, e.caption.empty() ? _("Import stopped") : e.caption, wxOK | wxICON_ERROR,
-                         this);
+                         boxParentAbove(this));
         transaction.rollback();
         return false;
     }
 }
 
-bool MainFrame::commitRun(RunTransaction& transaction)
+bool MainFrame::commitRun(RunTransaction& transaction, bool comparison)
 {
     try {
         transaction.commit();
         return true;
     } catch (const IBPP::Exception& e) {
-        wxMessageBox(commitFailedText(exceptionText(e)), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(commitFailedText(exceptionText(e), comparison), _("Database error"), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
 }

@@ -20,6 +20,13 @@ MainWizard::MainWizard(wxWindow* parent)
 {
     createPages();
     saveSettings(controlDefaults);
+    // At start-up the main window may reach the screen after the wizard and
+    // cover it: once shown, the wizard puts itself on top.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] { Raise(); });
+    });
     if (wxFileExists(ProjectSettings::getLastProjectPath()))
         reuseRadio->SetValue(true);
 }

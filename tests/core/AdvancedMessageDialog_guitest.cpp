@@ -176,8 +176,12 @@ TEST(AdvancedMessageDialog, LayoutIconHeadingAndTexts)
         EXPECT_EQ(messageArtId(c.style), c.art) << c.style;
 
     {
+        // The program's display name, not its file's name.
+        const wxString displayName = wxTheApp->GetAppDisplayName();
+        wxTheApp->SetAppDisplayName("Quorvane Test");
         AdvancedMessageDialog box(frame, wxART_ERROR, "Short heading", "Tom & Jerry's file.", okOnly, "");
-        EXPECT_EQ(box.GetTitle(), wxTheApp->GetAppName());
+        wxTheApp->SetAppDisplayName(displayName);
+        EXPECT_EQ(box.GetTitle(), "Quorvane Test");
         EXPECT_FALSE(box.HasFlag(wxRESIZE_BORDER));
         auto* icon = dynamic_cast<wxStaticBitmap*>(box.FindWindow("staticBitmap"));
         ASSERT_NE(icon, nullptr);

@@ -31,6 +31,20 @@ TEST(CommitQuestion, PartialOrComplete)
     }
 }
 
+TEST(CommitFailed, SaysWhatTheRefusalCost)
+{
+    const wxString kit = "Committing\nEngine Message :\nlock conflict";
+    struct Case { bool comparison; const char* text; const char* why; };
+    const Case cases[] = {
+        {false, "The database refused to commit: nothing of this run was saved.\n\nEngine Message :\nlock conflict",
+         "an import's records are lost"},
+        {true, "The database refused to commit: the comparison was not completed.\n\nEngine Message :\nlock conflict",
+         "a comparison writes nothing, only it is lost"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(commitFailedText(kit, c.comparison), c.text) << c.why;
+}
+
 TEST(RunFactory, OptionsChooseTheProcessors)
 {
     RunOptions import;

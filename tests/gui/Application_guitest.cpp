@@ -348,6 +348,7 @@ void runWholeApplication(int answer, const std::function<void(MainFrame*)>& plan
     bool started = false;
     wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
     ASSERT_TRUE(started);
+    EXPECT_EQ(app->GetAppDisplayName(), "Quorvane") << "the name in box titles";
     MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShown());

@@ -5,6 +5,13 @@
 #include "core/Errors.h"
 #include "gui/MainFrame.h"
 
+#include <cstring>
+#include <string>
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/progdlg.h>
+
 namespace {
 
 class InputLoadingTest : public ::testing::Test
@@ -36,6 +43,93 @@ protected:
 
     MainFrame* frame = nullptr;
 };
+
+// What a box shown during a load stands above: the window the toolkit makes
+// it a child of when it opens.
+struct BoxSeen
+{
+    wxString text;
+    std::string above;
+};
+
+std::string titleOfParent(const wxDialog* box)
+{
+    const wxWindow* parent = box->GetParentForModalDialog();
+    if (!parent)
+        return "<none>";
+    const wxString kind = dynamic_cast<const wxGenericProgressDialog*>(parent) ? "progress: " : "window: ";
+    return (kind + parent->GetLabel()).utf8_string();
+}
+
+class NoteMessageBox : public wxExpectModalBase<wxMessageDialog, NoteMessageBox>
+{
+public:
+    explicit NoteMessageBox(BoxSeen* seen) : seen(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        seen->text = dlg->GetMessage();
+        seen->above = titleOfParent(dlg);
+        return wxID_OK;
+    }
+
+private:
+    BoxSeen* seen;
+};
+
+class NoteAdvancedBox : public wxExpectModalBase<AdvancedMessageDialog, NoteAdvancedBox>
+{
+public:
+    explicit NoteAdvancedBox(BoxSeen* seen) : seen(seen) {}
+
+protected:
+    int OnInvoked(AdvancedMessageDialog* dlg) const override
+    {
+        seen->text = windowTexts(dlg);
+        seen->above = titleOfParent(dlg);
+        return wxID_OK;
+    }
+
+private:
+    BoxSeen* seen;
+};
+
+TEST_F(InputLoadingTest, BoxesDuringTheLoadStandAboveItsProgressWindow)
+{
+    const wxString file = wxFileName::CreateTempFileName("qv-load");
+    const auto write = [&](const char* text) {
+        wxFFile f(file, "wb");
+        ASSERT_TRUE(f.IsOpened());
+        f.Write(text, std::strlen(text));
+    };
+    frame->SetLabel("main window");
+    frame->Show();
+    const std::string progress = "progress: Loading and Analyzing input file";
+
+    // The reader's warning: a qualifier that is never closed.
+    write("a,b\n1,2\n3,4\n5,\"open\n6,7\n");
+    BoxSeen warning;
+    wxTEST_DIALOG(frame->loadCsvFile(file), NoteMessageBox(&warning));
+    EXPECT_TRUE(warning.text.Contains("never closed")) << warning.text;
+    EXPECT_EQ(warning.above, progress);
+
+    // The analysis's own question.
+    frame->inputTree->DeleteAllItems();
+    write("a,b\n1,2\n3\n");
+    BoxSeen inconsistent;
+    wxTEST_DIALOG(frame->loadCsvFile(file), NoteAdvancedBox(&inconsistent));
+    EXPECT_TRUE(inconsistent.text.Contains("Inconsistent lines")) << inconsistent.text;
+    EXPECT_EQ(inconsistent.above, progress);
+
+    // Without a progress window a box keeps its own parent.
+    frame->inputTree->DeleteAllItems();
+    write("a,b\n");
+    BoxSeen noData;
+    wxTEST_DIALOG(frame->loadCsvFile(file), NoteMessageBox(&noData));
+    EXPECT_EQ(noData.above, "window: main window");
+    wxRemoveFile(file);
+}
 
 TEST_F(InputLoadingTest, FieldNodesTakeTheProjectsDefaults)
 {

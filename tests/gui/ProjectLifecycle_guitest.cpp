@@ -262,6 +262,78 @@ TEST_F(ProjectLifecycleTest, UnreadableInputLeavesNoTreeAndNoName)
     EXPECT_FALSE(wxFileExists(ProjectSettings::getLastProjectPath()));
 }
 
+TEST_F(ProjectLifecycleTest, WizardEditsToALoadedProjectCanBeSaved)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(frame->saveProjectTo(project));
+    // The same file name elsewhere: the same table node.
+    ASSERT_TRUE(wxMkdir(home.home() + "/other"));
+    const wxString otherInput = home.home() + "/other/customers.csv";
+    ASSERT_TRUE(wxCopyFile(input, otherInput));
+    const auto load = [&](const std::function<void(MainWizard&)>& edit) {
+        start([&](MainWizard& w) {
+            w.loadRadio->SetValue(true);
+            w.projectFileText->ChangeValue(project);
+            EXPECT_TRUE(w.leaveStartPage());
+            EXPECT_TRUE(fillAndTest(w));
+            edit(w);
+            return wxID_OK;
+        });
+        EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+        EXPECT_EQ(frame->projectPath, project);
+    };
+
+    load([](MainWizard&) {});
+    EXPECT_FALSE(frame->settings.isModified()) << "loaded and finished unchanged";
+    EXPECT_FALSE(frame->isCommandEnabled(idSaveProject));
+
+    struct Edit { const char* key; wxString value; std::function<void(MainWizard&, const wxString&)> set; };
+    const Edit edits[] = {
+        {"date", "%d.%m.%Y", [](MainWizard& w, const wxString& v) { w.dateText->ChangeValue(v); }},
+        {"input_file", otherInput, [](MainWizard& w, const wxString& v) { w.inputFileText->ChangeValue(v); }},
+    };
+    for (const Edit& e : edits) {
+        load([&](MainWizard& w) { e.set(w, e.value); });
+        EXPECT_TRUE(frame->settings.isModified()) << e.key;
+        EXPECT_TRUE(frame->isCommandEnabled(idSaveProject)) << e.key;
+        EXPECT_TRUE(frame->isCommandEnabled(idSaveProjectAs)) << e.key;
+        wxCommandEvent ev;
+        frame->OnSaveProject(ev);
+        EXPECT_FALSE(frame->settings.isModified()) << e.key;
+        ProjectSettings saved;
+        ASSERT_TRUE(saved.load(project)) << e.key;
+        EXPECT_EQ(saved.getString(e.key), e.value) << "the project file holds the edit";
+        EXPECT_EQ(node("NAME")->dbName, "NAME") << "the mappings are saved with it";
+    }
+}
+
+TEST_F(ProjectLifecycleTest, AFailedInputLoadKeepsThePreviousRunsMappings)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    start([&](MainWizard& w) {
+        newProject(w);
+        w.inputFileText->ChangeValue(home.home() + "/missing.csv");
+        return wxID_OK;
+    });
+    wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
+    ASSERT_FALSE(frame->inputTree->GetRootItem().IsOk());
+
+    // Another project is started and cancelled, then the previous run reused.
+    start([](MainWizard&) { return wxID_CANCEL; });
+    start([&](MainWizard& w) {
+        EXPECT_TRUE(w.reuseRadio->GetValue());
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_FALSE(w.linkCheck->GetValue()) << "only the copy can map";
+        EXPECT_TRUE(fillAndTest(w));
+        return wxID_OK;
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+    ASSERT_NE(node("NAME"), nullptr) << "the previous run's input";
+    EXPECT_EQ(node("NAME")->dbName, "NAME") << "and its mappings";
+    EXPECT_EQ(node("customers")->dbName, "CUSTOMERS");
+}
+
 TEST_F(ProjectLifecycleTest, ProjectCommandsAreInPlace)
 {
     for (int id : {idNewProject, idLoadProject, idSaveProject, idSaveProjectAs})

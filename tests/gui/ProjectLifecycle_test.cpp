@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/ProjectSettings.h"
 #include "gui/ProjectLifecycle.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -43,6 +47,32 @@ TEST(ProjectLifecycle, InputLoaderFromTheFormatFlags)
     EXPECT_EQ(inputLoaderFor(true, true), InputLoader::xml) << "XML is asked first";
     EXPECT_EQ(inputLoaderFor(false, true), InputLoader::delimited);
     EXPECT_EQ(inputLoaderFor(false, false), InputLoader::fixedWidth);
+}
+
+TEST(ProjectLifecycle, WizardSettingsAgainstTheSavedOnes)
+{
+    using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
+    const auto make = [](Pairs pairs) {
+        ProjectSettings s;
+        for (const auto& [key, value] : pairs)
+            s.set(key, value);
+        return s;
+    };
+    struct Row { Pairs current; Pairs saved; bool differ; const char* why; };
+    const Row rows[] = {
+        {{{"date", "%Y"}, {"input_file", "a.csv"}}, {{"date", "%Y"}, {"input_file", "a.csv"}}, false, "the same"},
+        {{{"date", "%d.%m"}, {"input_file", "a.csv"}}, {{"date", "%Y"}, {"input_file", "a.csv"}}, true,
+         "a value changed"},
+        {{{"date", "%Y"}, {"marker_3", "9"}}, {{"date", "%Y"}}, true, "a key only the wizard has"},
+        {{{"date", "%Y"}}, {{"date", "%Y"}, {"marker_3", "9"}}, true, "a key only the file has"},
+        {{{"date", "%Y"}, {"password", "secret"}}, {{"date", "%Y"}}, false, "the password is never saved"},
+        {{{"link", "0"}, {"date", "%Y"}}, {{"date", "%Y"}, {"link", "1"}}, false,
+         "loading a project always unticks link"},
+        {{{"link", "0"}}, {}, false, "nothing but link"},
+        {{{"a", "1"}}, {{"b", "1"}}, true, "other keys"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(settingsDifferFromSaved(make(r.current), make(r.saved)), r.differ) << r.why;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -261,6 +262,54 @@ TEST_F(PropertiesGridTest, CreateNewTableCancelledOrExecuted)
     EXPECT_NE(combo->FindString("SHIPMENTS", true), wxNOT_FOUND) << "the list knows the new table";
 }
 
+TEST_F(PropertiesGridTest, CreateNewTableThatMakesNoTableKeepsTheMappings)
+{
+    frame->setMapping(orders, nullptr, "ORDERS", false);
+    frame->setMapping(id, nullptr, "ID", true);
+    frame->setMapping(name, nullptr, "NAME", false);
+    frame->inputTree->SelectItem(orders);
+
+    // OK, but the statement was edited into one that creates no table.
+    SqlDialogRun run;
+    ChoiceRun keys;
+    wxTEST_DIALOG(pick("Firebird table", "[create new...]"), ExpectChoices(&keys, picks({0})),
+                  ExpectSqlDialog(&run, true, "alter table ORDERS add EXTRA integer"));
+    leaveCell();
+    EXPECT_EQ(run.count, 1);
+    EXPECT_EQ(t.scalar("select count(*) from rdb$relation_fields where rdb$relation_name = 'ORDERS' "
+                       "and rdb$field_name = 'EXTRA'"),
+              "1")
+        << "the edited statement ran";
+    EXPECT_EQ(cell("Firebird table"), "ORDERS");
+    EXPECT_EQ(node(orders)->dbName, "ORDERS");
+    EXPECT_EQ(node(id)->dbName, "ID");
+    EXPECT_TRUE(node(id)->primaryKey);
+    EXPECT_EQ(node(name)->dbName, "NAME");
+    EXPECT_TRUE(frame->inputTree->IsBold(name));
+
+    // The same for a column: a statement that adds none to the table.
+    frame->setMapping(extra, nullptr, "NOTE", false);
+    frame->inputTree->SelectItem(extra);
+    SqlDialogRun column;
+    wxTEST_DIALOG(pick("Firebird column", "[create new...]"),
+                  ExpectSqlDialog(&column, true, "create table ELSEWHERE (A integer)"));
+    leaveCell();
+    EXPECT_EQ(column.title, "Add new column");
+    EXPECT_EQ(cell("Firebird column"), "NOTE");
+    EXPECT_EQ(node(extra)->dbName, "NOTE");
+    frame->inputTree->SelectItem(orders);
+
+    // An unmapped table stays unmapped.
+    frame->setMapping(orders, nullptr, "", false);
+    SqlDialogRun again;
+    ChoiceRun keys2;
+    wxTEST_DIALOG(pick("Firebird table", "[create new...]"), ExpectChoices(&keys2, picks({0})),
+                  ExpectSqlDialog(&again, true, "alter table ORDERS add EXTRA2 integer"));
+    leaveCell();
+    EXPECT_EQ(cell("Firebird table"), "[none]");
+    EXPECT_TRUE(node(orders)->dbName.empty());
+}
+
 TEST_F(PropertiesGridTest, CreateNewColumnQuotesTheTableName)
 {
     frame->setMapping(orders, nullptr, "Q\"T", false);
@@ -300,6 +349,9 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(idShowDataSample));
 
+    // A small main window in a corner: the sample window is centred on the
+    // screen, not over the main window.
+    frame->SetSize(0, 0, 300, 200);
     const wxWindowList before = frame->GetChildren();
     wxCommandEvent ev;
     frame->OnShowDataSample(ev);
@@ -311,6 +363,10 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     EXPECT_EQ(window->GetTitle(), "Data sample from: orders");
     EXPECT_TRUE(window->IsShown());
     EXPECT_FALSE(window->IsModal());
+    const wxRect screen = wxDisplay(window).GetClientArea();
+    const wxRect shown = window->GetRect();
+    EXPECT_NEAR(shown.x + shown.width / 2, screen.x + screen.width / 2, 2) << "centred across the screen";
+    EXPECT_NEAR(shown.y + shown.height / 2, screen.y + screen.height / 2, 2) << "and down it";
     auto* g = dynamic_cast<wxGrid*>(window->FindWindow("grid"));
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetNumberCols(), 4) << "id, name, extra and the link; not the virtual column";

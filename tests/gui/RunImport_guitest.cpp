@@ -220,6 +220,68 @@ TEST_F(RunImportTest, PromptAnswersDecideTheCount)
     EXPECT_FALSE(runTransactionOpen());
 }
 
+TEST_F(RunImportTest, RememberedAnswersLastOneRun)
+{
+    createTables(peopleTable);
+    loadPeople(runData("people-invalid.csv"));
+
+    // Skip, remembered: the second bad record is skipped without a prompt.
+    answers = {{wxID_OK, false}};
+    ShownBox question;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_NO, &question));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(question.message, "3 of 5 records imported.\nDo you wish to commit?");
+
+    // The next run asks again, and its own answer holds for it.
+    prompts.clear();
+    answers = {{wxID_APPLY, false}};
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), AnswerBox(wxID_YES, &question));
+    ASSERT_EQ(prompts.size(), 1u) << "the first run's answer is forgotten";
+    EXPECT_EQ(prompts[0].code, "INVALID_VALUE");
+    EXPECT_EQ(question.message, "All 5 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select count(*) from PEOPLE where QTY is null"), "2");
+}
+
+namespace {
+// Answers a box with OK and notes the window the toolkit puts it above.
+class NoteBoxParent : public wxExpectModalBase<wxMessageDialog, NoteBoxParent>
+{
+public:
+    explicit NoteBoxParent(std::string* above) : above(above) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        const wxWindow* parent = dlg->GetParentForModalDialog();
+        *above = parent ? parent->GetLabel().utf8_string() : "<none>";
+        return wxID_OK;
+    }
+
+private:
+    std::string* above;
+};
+} // namespace
+
+TEST_F(RunImportTest, AStopBoxStandsAboveTheRunsProgress)
+{
+    createTables(peopleTable);
+    const wxString file = home.home() + "/people-stop.csv";
+    const auto write = [&](const std::string& text) {
+        wxFFile out(file, "wb");
+        ASSERT_TRUE(out.Write(text.data(), text.size()));
+    };
+    write("id,name,qty\n1,Ann,1\n2,Bob,2\n3,Cid,3\n");
+    loadPeople(file);
+    // Changed after the analysis: a byte that is no UTF-8 stops the run.
+    write("id,name,qty\n1,Ann,1\n2,B\xff" "b,2\n3,Cid,3\n");
+    frame->SetLabel("main window");
+    frame->Show();
+    std::string above;
+    wxTEST_DIALOG(runCommand(), ExpectOptions(), NoteBoxParent(&above));
+    EXPECT_EQ(above, "Importing records...");
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "0");
+}
+
 TEST_F(RunImportTest, CancelMidRunRollsBackWithoutABox)
 {
     createTables(peopleTable);
