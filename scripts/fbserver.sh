@@ -102,11 +102,11 @@ qv_fbserver_stop() {
 qv_fbserver_start() {
   local folder="$1" install password port attempt i
   unset QV_FB_HOST QV_FB_USER QV_FB_PASSWORD QV_FB_DIR QV_FB_UNAVAILABLE
+  qv_fbserver_folder="$folder"
   [[ -x "$QV_FB_SERVER" ]] || { qv_fbserver_fail "no Firebird server program at $QV_FB_SERVER"; return 1; }
   command -v isql-fb >/dev/null || { qv_fbserver_fail "isql-fb (firebird3.0-utils) is missing"; return 1; }
   install=$(qv_fbserver_install) || { qv_fbserver_fail "no Firebird 3.0 installation (firebird.msg) found"; return 1; }
   [[ -d "$folder" ]] || mkdir -m 700 "$folder" || { qv_fbserver_fail "cannot create $folder"; return 1; }
-  qv_fbserver_folder="$folder"
   mkdir "$folder/lock" "$folder/tmp" "$folder/db" || { qv_fbserver_fail "cannot fill $folder"; return 1; }
 
   # The installation's messages, character sets and plugins, read only;
