@@ -103,6 +103,10 @@ qv_fbserver_start() {
   local folder="$1" install password port attempt i
   unset QV_FB_HOST QV_FB_USER QV_FB_PASSWORD QV_FB_DIR QV_FB_UNAVAILABLE
   qv_fbserver_folder="$folder"
+  # The folder's name goes into SQL and the configuration (where $(...)
+  # is a macro) as it stands.
+  [[ "$folder" == /* && "$folder" != *[\'\"\\\$[:space:]]* ]] ||
+    { qv_fbserver_fail "unusable folder name for the server: $folder"; return 1; }
   [[ -x "$QV_FB_SERVER" ]] || { qv_fbserver_fail "no Firebird server program at $QV_FB_SERVER"; return 1; }
   command -v isql-fb >/dev/null || { qv_fbserver_fail "isql-fb (firebird3.0-utils) is missing"; return 1; }
   install=$(qv_fbserver_install) || { qv_fbserver_fail "no Firebird 3.0 installation (firebird.msg) found"; return 1; }
@@ -141,7 +145,9 @@ grant create database to user QV_TEST;
 commit;
 SQL
   ) >"$folder/setup.log" 2>&1; then
-    qv_fbserver_fail "cannot create the private security database: $(tr '\n' ' ' <"$folder/setup.log")"
+    local log
+    log=$(tr '\n' ' ' <"$folder/setup.log")
+    qv_fbserver_fail "cannot create the private security database: ${log//$password/...}"
     return 1
   fi
 
