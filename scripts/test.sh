@@ -39,7 +39,9 @@ trap 'exit 129' HUP
 
 mkdir "$work/lock" || exit 1
 export FIREBIRD_LOCK="$work/lock"
-if ! qv_fbserver_start "$work/fbserver"; then
+if qv_fbserver_start "$work/fbserver"; then
+  echo "== private Firebird server: $QV_FB_HOST, process $qv_fbserver_pid"
+else
   echo "warning: the private Firebird server did not start; remote-path tests will skip (fail under CI=true)" >&2
 fi
 
