@@ -113,13 +113,16 @@ qv_fbserver_start() {
   [[ -d "$folder" ]] || mkdir -m 700 "$folder" || { qv_fbserver_fail "cannot create $folder"; return 1; }
   mkdir "$folder/lock" "$folder/tmp" "$folder/db" || { qv_fbserver_fail "cannot fill $folder"; return 1; }
 
-  # The installation's messages, character sets and plugins, read only;
-  # the configuration is our own.
+  # The installation's messages and plugins, read only; the configuration
+  # is our own. The character-set module is copied: loaded through a
+  # symbolic link it defines no character set beyond the built-in ones
+  # (WIN1252 "is not defined").
   local entry name
   for entry in "$install"/*; do
     name=$(basename "$entry")
     case "$name" in
       *.conf) ;;
+      intl) cp -rL "$entry" "$folder/intl" || { qv_fbserver_fail "cannot copy $entry"; return 1; } ;;
       *) ln -s "$entry" "$folder/$name" ;;
     esac
   done
