@@ -4,9 +4,11 @@
 #   scripts/fbserver.sh run COMMAND [ARG...]
 #
 # starts the server, runs COMMAND with the connection facts in its
-# environment and stops the server afterwards, returning COMMAND's status.
-# Sourced (as scripts/test.sh does), it defines qv_fbserver_start FOLDER and
-# qv_fbserver_stop instead.
+# environment and with FIREBIRD naming a client configuration that never
+# reaches the machine's own server (see qv_fbclient_root), and stops the
+# server afterwards, returning COMMAND's status. Sourced (as scripts/test.sh
+# does), it defines qv_fbserver_start FOLDER, qv_fbserver_stop and
+# qv_fbclient_root FOLDER instead.
 #
 # The server is a child of this shell, run as the current user from a
 # folder of its own: its own copy of the configuration (a free port, loopback
@@ -96,6 +98,52 @@ qv_fbserver_stop() {
   return 0
 }
 
+# qv_fbserver_root INSTALL FOLDER: a Firebird root in FOLDER (existing) for
+# the FIREBIRD variable, which moves only the configuration and messages:
+# the installation's messages and plugins linked, read only;
+# databases.conf our own. The character-set module is copied: loaded through
+# a symbolic link it defines no character set beyond the built-in ones
+# (WIN1252 "is not defined").
+qv_fbserver_root() {
+  local install="$1" folder="$2" entry name
+  for entry in "$install"/*; do
+    name=$(basename "$entry")
+    case "$name" in
+      *.conf) ;;
+      intl) cp -rL "$entry" "$folder/intl" || return 1 ;;
+      *) ln -s "$entry" "$folder/$name" || return 1 ;;
+    esac
+  done
+  for name in plugins.conf fbtrace.conf; do
+    if [[ -f "/etc/firebird/3.0/$name" ]]; then
+      cp "/etc/firebird/3.0/$name" "$folder/$name" || return 1
+    elif [[ -f "$install/$name" ]]; then
+      cp -L "$install/$name" "$folder/$name" || return 1
+    fi
+  done
+  printf 'security.db = %s/security.fdb\n' "$folder" >"$folder/databases.conf"
+}
+
+# qv_fbclient_root FOLDER: the root the tests run with (export FIREBIRD=FOLDER
+# afterwards). The machine's configuration without the Loopback provider:
+# with it, every embedded connection that fails is tried again through
+# localhost:3050, which logs in to the machine's own server (and writes its
+# security database) when one runs. Its security database is a file of FOLDER
+# that nothing creates. FOLDER is made here; the caller removes it.
+qv_fbclient_root() {
+  local folder="$1" install
+  install=$(qv_fbserver_install) || return 1
+  [[ "$folder" == /* && "$folder" != *[\'\"\\\$[:space:]]* ]] || return 1
+  mkdir -p -m 700 "$folder" && qv_fbserver_root "$install" "$folder" || return 1
+  {
+    if [[ -f /etc/firebird/3.0/firebird.conf ]]; then
+      grep -v -E '^[[:space:]]*(Providers|SecurityDatabase)[[:space:]]*=' /etc/firebird/3.0/firebird.conf
+    fi
+    echo "Providers = Remote,Engine12"
+    echo "SecurityDatabase = $folder/security.fdb"
+  } >"$folder/firebird.conf"
+}
+
 # qv_fbserver_start FOLDER: FOLDER is new or empty (made here when missing)
 # and removed by qv_fbserver_stop. Call it from the shell that will stop the
 # server (not from a $(...) subshell): the server dies with that shell.
@@ -113,27 +161,7 @@ qv_fbserver_start() {
   [[ -d "$folder" ]] || mkdir -m 700 "$folder" || { qv_fbserver_fail "cannot create $folder"; return 1; }
   mkdir "$folder/lock" "$folder/tmp" "$folder/db" || { qv_fbserver_fail "cannot fill $folder"; return 1; }
 
-  # The installation's messages and plugins, read only; the configuration
-  # is our own. The character-set module is copied: loaded through a
-  # symbolic link it defines no character set beyond the built-in ones
-  # (WIN1252 "is not defined").
-  local entry name
-  for entry in "$install"/*; do
-    name=$(basename "$entry")
-    case "$name" in
-      *.conf) ;;
-      intl) cp -rL "$entry" "$folder/intl" || { qv_fbserver_fail "cannot copy $entry"; return 1; } ;;
-      *) ln -s "$entry" "$folder/$name" ;;
-    esac
-  done
-  for name in plugins.conf fbtrace.conf; do
-    if [[ -f "/etc/firebird/3.0/$name" ]]; then
-      cp "/etc/firebird/3.0/$name" "$folder/$name"
-    elif [[ -f "$install/$name" ]]; then
-      cp -L "$install/$name" "$folder/$name"
-    fi
-  done
-  printf 'security.db = %s/security.fdb\n' "$folder" >"$folder/databases.conf"
+  qv_fbserver_root "$install" "$folder" || { qv_fbserver_fail "cannot fill $folder from $install"; return 1; }
 
   # The security database, made embedded under the private root.
   password=$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
@@ -193,12 +221,18 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
     exit 2
   fi
   shift
-  trap 'qv_fbserver_stop' EXIT
+  work=$(mktemp -d "${TMPDIR:-/tmp}/qv-fbserver-XXXXXX") || exit 1
+  trap 'qv_fbserver_stop; rm -rf "$work"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
-  qv_fbserver_start "$(mktemp -d "${TMPDIR:-/tmp}/qv-fbserver-XXXXXX")" ||
+  qv_fbserver_start "$work/server" ||
     echo "fbserver: remote-path tests will skip (or fail under CI=true)" >&2
+  if qv_fbclient_root "$work/client"; then
+    export FIREBIRD="$work/client"
+  else
+    echo "fbserver: no client configuration without the Loopback provider; COMMAND uses the machine's" >&2
+  fi
   "$@"
   exit $?
 fi

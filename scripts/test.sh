@@ -39,6 +39,13 @@ trap 'exit 129' HUP
 
 mkdir "$work/lock" || exit 1
 export FIREBIRD_LOCK="$work/lock"
+# The tests' own client configuration: a failed embedded connection must not
+# be tried again against the machine's own server.
+if qv_fbclient_root "$work/client"; then
+  export FIREBIRD="$work/client"
+else
+  echo "warning: no private client configuration; the tests use the machine's" >&2
+fi
 if qv_fbserver_start "$work/fbserver"; then
   echo "== private Firebird server: $QV_FB_HOST, process $qv_fbserver_pid"
 else
