@@ -37,8 +37,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-mkdir "$work/lock" || exit 1
+mkdir "$work/lock" "$work/tmp" || exit 1
 export FIREBIRD_LOCK="$work/lock"
+# Temporary files of the tests, gone with the run even when a test leaves some.
+export TMPDIR="$work/tmp"
 # The tests' own client configuration: a failed embedded connection must not
 # be tried again against the machine's own server.
 if qv_fbclient_root "$work/client"; then
