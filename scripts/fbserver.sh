@@ -1,65 +1,238 @@
 #!/usr/bin/env bash
-# Starts or stops a Firebird server on 127.0.0.1 for the tests of the remote
-# path. "start ENVFILE" creates the test user QV_TEST with a password made up
-# now (never stored in the repository) and writes the connection facts to
-# ENVFILE (mode 600) for the test command to export. Needs root.
-set -euo pipefail
+# A private Firebird server on 127.0.0.1 for the tests of the remote path.
+#
+#   scripts/fbserver.sh run COMMAND [ARG...]
+#
+# starts the server, runs COMMAND with the connection facts in its
+# environment and with FIREBIRD naming a client configuration that never
+# reaches the machine's own server (see qv_fbclient_root), and stops the
+# server afterwards, returning COMMAND's status. Sourced (as scripts/test.sh
+# does), it defines qv_fbserver_start FOLDER, qv_fbserver_stop and
+# qv_fbclient_root FOLDER instead.
+#
+# The server is a child of this shell, run as the current user from a
+# folder of its own: its own copy of the configuration (a free port, loopback
+# only), a security database made for the run with the one user QV_TEST and a
+# password made up now, its own lock and temporary folders. It is stopped by
+# its process id, and dies with the shell that started it. The machine's own
+# Firebird (server, configuration, security database, lock folder) is never
+# stopped or written: its configuration files are only copied.
+#
+# Exported on success: QV_FB_HOST (127.0.0.1/PORT), QV_FB_USER,
+# QV_FB_PASSWORD, QV_FB_DIR (a folder the server may create databases in).
+# On failure they are unset and QV_FB_UNAVAILABLE says why, for the tests'
+# skip message.
 
-SECDB=/var/lib/firebird/3.0/system/security3.fdb
-RUNDIR=/run/firebird3.0
+QV_FB_SERVER=${QV_FB_SERVER:-/usr/sbin/firebird}
+qv_fbserver_pid=""
+qv_fbserver_folder=""
 
-stop_server() {
-  if pgrep -x fbguard >/dev/null; then pkill -x fbguard || true; fi
-  for _ in $(seq 50); do
-    pgrep -x firebird >/dev/null || return 0
-    pkill -x firebird || true
-    sleep 0.1
+# The folder of the installed Firebird that holds firebird.msg, intl/ and
+# plugins/ beside the configuration.
+qv_fbserver_install() {
+  local msg
+  for msg in /usr/lib/*/firebird/3.0/firebird.msg /usr/lib/firebird/3.0/firebird.msg; do
+    [[ -f "$msg" ]] && { dirname "$msg"; return 0; }
   done
-  pkill -9 -x firebird || true
+  return 1
 }
 
-case "${1:-}" in
-  start)
-    envfile="${2:?usage: fbserver.sh start ENVFILE}"
-    [[ $(id -u) -eq 0 ]] || { echo "fbserver.sh: the test server is started as root" >&2; exit 1; }
-    stop_server
-    mkdir -p "$RUNDIR" && chown firebird:firebird "$RUNDIR"
-    # Lock files left by embedded use as root must stay usable by the server.
-    if [[ -d /tmp/firebird ]]; then
-      chown -R firebird:firebird /tmp/firebird || true
-      chmod -R ug+rwX /tmp/firebird || true
+# Succeeds when process $1 listens on TCP port $2 (read from /proc, so that a
+# port taken by someone else is never mistaken for ours).
+qv_fbserver_listens() {
+  local pid="$1" port hex inodes
+  port=$(printf '%04X' "$2")
+  inodes=$(ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ')
+  [[ -n "$inodes" ]] || return 1
+  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    awk -v port=":$port" -v inodes=" $inodes " '
+      substr($2, length($2) - 4) == port && $4 == "0A" && index(inodes, " " $10 " ") { found = 1 }
+      END { exit !found }'
+}
+
+# A port in 20000-31999 (below the usual ephemeral range) that nothing
+# listens on now.
+qv_fbserver_free_port() {
+  local port hex i
+  for i in $(seq 50); do
+    port=$((20000 + RANDOM % 12000))
+    hex=$(printf '%04X' "$port")
+    if ! cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+        awk -v port=":$hex" 'substr($2, length($2) - 4) == port && $4 == "0A" { f = 1 } END { exit !f }'; then
+      echo "$port"
+      return 0
     fi
-    password=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
-    # The security database is reached embedded while no server holds it.
-    isql-fb -q -user SYSDBA "$SECDB" >/dev/null <<SQL
-create or alter user QV_TEST password '$password' using plugin Srp;
+  done
+  return 1
+}
+
+qv_fbserver_fail() {
+  export QV_FB_UNAVAILABLE="$1"
+  echo "fbserver: $1" >&2
+  qv_fbserver_stop
+  return 1
+}
+
+# Stops the server by its process id (TERM, then KILL after 10 s) and
+# removes its folder.
+qv_fbserver_kill() {
+  local pid="$qv_fbserver_pid" i
+  qv_fbserver_pid=""
+  [[ -n "$pid" ]] || return 0
+  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+qv_fbserver_stop() {
+  qv_fbserver_kill
+  if [[ -n "$qv_fbserver_folder" ]]; then
+    rm -rf "$qv_fbserver_folder"
+    qv_fbserver_folder=""
+  fi
+  return 0
+}
+
+# qv_fbserver_root INSTALL FOLDER: a Firebird root in FOLDER (existing) for
+# the FIREBIRD variable, which moves only the configuration and messages:
+# the installation's messages and plugins linked, read only;
+# databases.conf our own. The character-set module is copied: loaded through
+# a symbolic link it defines no character set beyond the built-in ones
+# (WIN1252 "is not defined").
+qv_fbserver_root() {
+  local install="$1" folder="$2" entry name
+  for entry in "$install"/*; do
+    name=$(basename "$entry")
+    case "$name" in
+      *.conf) ;;
+      intl) cp -rL "$entry" "$folder/intl" || return 1 ;;
+      *) ln -s "$entry" "$folder/$name" || return 1 ;;
+    esac
+  done
+  for name in plugins.conf fbtrace.conf; do
+    if [[ -f "/etc/firebird/3.0/$name" ]]; then
+      cp "/etc/firebird/3.0/$name" "$folder/$name" || return 1
+    elif [[ -f "$install/$name" ]]; then
+      cp -L "$install/$name" "$folder/$name" || return 1
+    fi
+  done
+  printf 'security.db = %s/security.fdb\n' "$folder" >"$folder/databases.conf"
+}
+
+# qv_fbclient_root FOLDER: the root the tests run with (export FIREBIRD=FOLDER
+# afterwards). The machine's configuration without the Loopback provider:
+# with it, every embedded connection that fails is tried again through
+# localhost:3050, which logs in to the machine's own server (and writes its
+# security database) when one runs. Its security database is a file of FOLDER
+# that nothing creates. FOLDER is made here; the caller removes it.
+qv_fbclient_root() {
+  local folder="$1" install
+  install=$(qv_fbserver_install) || return 1
+  [[ "$folder" == /* && "$folder" != *[\'\"\\\$[:space:]]* ]] || return 1
+  mkdir -p -m 700 "$folder" && qv_fbserver_root "$install" "$folder" || return 1
+  {
+    if [[ -f /etc/firebird/3.0/firebird.conf ]]; then
+      grep -v -E '^[[:space:]]*(Providers|SecurityDatabase)[[:space:]]*=' /etc/firebird/3.0/firebird.conf
+    fi
+    echo "Providers = Remote,Engine12"
+    echo "SecurityDatabase = $folder/security.fdb"
+  } >"$folder/firebird.conf"
+}
+
+# qv_fbserver_start FOLDER: FOLDER is new or empty (made here when missing)
+# and removed by qv_fbserver_stop. Call it from the shell that will stop the
+# server (not from a $(...) subshell): the server dies with that shell.
+qv_fbserver_start() {
+  local folder="$1" install password port attempt i
+  unset QV_FB_HOST QV_FB_USER QV_FB_PASSWORD QV_FB_DIR QV_FB_UNAVAILABLE
+  qv_fbserver_folder="$folder"
+  # The folder's name goes into SQL and the configuration (where $(...)
+  # is a macro) as it stands.
+  [[ "$folder" == /* && "$folder" != *[\'\"\\\$[:space:]]* ]] ||
+    { qv_fbserver_fail "unusable folder name for the server: $folder"; return 1; }
+  [[ -x "$QV_FB_SERVER" ]] || { qv_fbserver_fail "no Firebird server program at $QV_FB_SERVER"; return 1; }
+  command -v isql-fb >/dev/null || { qv_fbserver_fail "isql-fb (firebird3.0-utils) is missing"; return 1; }
+  install=$(qv_fbserver_install) || { qv_fbserver_fail "no Firebird 3.0 installation (firebird.msg) found"; return 1; }
+  [[ -d "$folder" ]] || mkdir -m 700 "$folder" || { qv_fbserver_fail "cannot create $folder"; return 1; }
+  mkdir "$folder/lock" "$folder/tmp" "$folder/db" || { qv_fbserver_fail "cannot fill $folder"; return 1; }
+
+  qv_fbserver_root "$install" "$folder" || { qv_fbserver_fail "cannot fill $folder from $install"; return 1; }
+
+  # The security database, made embedded under the private root.
+  password=$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
+  qv_fbserver_conf "$folder" 0
+  if ! (
+    export FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp"
+    unset ISC_USER ISC_PASSWORD
+    printf "create database '%s/security.fdb';\n" "$folder" | isql-fb -q -user SYSDBA -b &&
+      isql-fb -q -user SYSDBA -b "$folder/security.fdb" <<SQL
+create user QV_TEST password '$password' using plugin Srp;
 grant create database to user QV_TEST;
 commit;
 SQL
-    chown firebird:firebird "$SECDB"
-    dbdir=$(mktemp -d /tmp/qv-remote-XXXXXX)
-    chmod 1777 "$dbdir"
-    su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
-    for _ in $(seq 100); do
-      if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then break; fi
+  ) >"$folder/setup.log" 2>&1; then
+    local log
+    log=$(tr '\n' ' ' <"$folder/setup.log")
+    qv_fbserver_fail "cannot create the private security database: ${log//$password/...}"
+    return 1
+  fi
+
+  # A port taken between choosing and binding makes the server wait for it
+  # rather than exit: give each port a few seconds, then try another.
+  for attempt in 1 2 3 4 5; do
+    port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
+    qv_fbserver_conf "$folder" "$port"
+    FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp" \
+      setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
+    qv_fbserver_pid=$!
+    for i in $(seq 150); do
+      kill -0 "$qv_fbserver_pid" 2>/dev/null || break
+      if qv_fbserver_listens "$qv_fbserver_pid" "$port"; then
+        export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
+        export QV_FB_DIR="$folder/db"
+        return 0
+      fi
       sleep 0.1
     done
-    (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null || { echo "fbserver.sh: server did not start" >&2; exit 1; }
-    umask 077
-    cat >"$envfile" <<ENV
-export QV_FB_HOST=127.0.0.1
-export QV_FB_USER=QV_TEST
-export QV_FB_PASSWORD=$password
-export QV_FB_DIR=$dbdir
-ENV
-    ;;
-  stop)
-    stop_server
-    dir="${2:-}"
-    [[ -n "$dir" && -d "$dir" ]] && rm -rf "$dir"
-    ;;
-  *)
-    echo "usage: fbserver.sh start ENVFILE | stop [DBDIR]" >&2
+    qv_fbserver_kill
+  done
+  qv_fbserver_fail "the private Firebird server did not start listening: $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
+}
+
+# qv_fbserver_conf FOLDER PORT: the private firebird.conf.
+qv_fbserver_conf() {
+  cat >"$1/firebird.conf" <<CONF
+RemoteServicePort = $2
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $1/security.fdb
+UdfAccess = None
+CONF
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  set -uo pipefail
+  if [[ "${1:-}" != run || $# -lt 2 ]]; then
+    echo "usage: fbserver.sh run COMMAND [ARG...]" >&2
     exit 2
-    ;;
-esac
+  fi
+  shift
+  work=$(mktemp -d "${TMPDIR:-/tmp}/qv-fbserver-XXXXXX") || exit 1
+  trap 'qv_fbserver_stop; rm -rf "$work"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+  qv_fbserver_start "$work/server" ||
+    echo "fbserver: remote-path tests will skip (or fail under CI=true)" >&2
+  if qv_fbclient_root "$work/client"; then
+    export FIREBIRD="$work/client"
+  else
+    echo "fbserver: no client configuration without the Loopback provider; COMMAND uses the machine's" >&2
+  fi
+  "$@"
+  exit $?
+fi

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a plain build and an
 # AddressSanitizer/UndefinedBehaviorSanitizer build, window tests under a
-# virtual display, remote-path tests against a Firebird server started on
-# 127.0.0.1 for the run. Exits non-zero when anything fails.
+# virtual display, remote-path tests against a private Firebird server that
+# this command starts on 127.0.0.1 and stops by its process id
+# (scripts/fbserver.sh). Every test runs with a Firebird lock folder of this
+# run's own, so runs on one machine never wait on each other's locks; the
+# machine's own Firebird server, configuration, security database and lock
+# folder are left alone. Exits non-zero when anything fails.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh" || exit 1
 . "$ROOT/scripts/build-options.sh"
+. "$ROOT/scripts/fbserver.sh"
 
 jobs=$(nproc)
 status=0
@@ -20,21 +25,34 @@ build() { # dir, extra cmake args...
 build "$ROOT/build" "${QV_PLAIN_OPTIONS[@]}" || exit 1
 build "$ROOT/build-asan" "${QV_ASAN_OPTIONS[@]}" || exit 1
 
-envfile=$(mktemp)
-dbdir=""
-if [[ $(id -u) -eq 0 ]]; then
-  if "$ROOT/scripts/fbserver.sh" start "$envfile"; then
-    # shellcheck disable=SC1090
-    . "$envfile"
-    dbdir="$QV_FB_DIR"
-  else
-    echo "warning: the Firebird test server did not start; remote-path tests will not pass" >&2
-  fi
+# Everything this run makes outside the build folders lives here and goes
+# at the end, however the run ends.
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-test-XXXXXX") || exit 1
+cleanup() {
+  qv_fbserver_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+mkdir "$work/lock" "$work/tmp" || exit 1
+export FIREBIRD_LOCK="$work/lock"
+# Temporary files of the tests, gone with the run even when a test leaves some.
+export TMPDIR="$work/tmp"
+# The tests' own client configuration: a failed embedded connection must not
+# be tried again against the machine's own server.
+if qv_fbclient_root "$work/client"; then
+  export FIREBIRD="$work/client"
 else
-  echo "note: not root, so no Firebird test server is started; remote-path tests are skipped" >&2
+  echo "warning: no private client configuration; the tests use the machine's" >&2
 fi
-rm -f "$envfile"
-trap '"$ROOT/scripts/fbserver.sh" stop "$dbdir" >/dev/null 2>&1 || true' EXIT
+if qv_fbserver_start "$work/fbserver"; then
+  echo "== private Firebird server: $QV_FB_HOST, process $qv_fbserver_pid"
+else
+  echo "warning: the private Firebird server did not start; remote-path tests will skip (fail under CI=true)" >&2
+fi
 
 for dir in build build-asan; do
   echo "== tests: $dir"

@@ -21,8 +21,11 @@ public:
         hadHome = old != nullptr;
         if (hadHome)
             oldHome = old;
-        char pattern[] = "/tmp/qv-home-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
+        // Under TMPDIR when set: the toolkit may write into the home again
+        // after the folder is removed, and the test command removes TMPDIR.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv-home-XXXXXX";
+        if (const char* made = mkdtemp(&pattern[0]))
             path = made;
         setenv("HOME", path.c_str(), 1);
     }

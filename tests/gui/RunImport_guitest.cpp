@@ -570,8 +570,8 @@ protected:
     {
         if (!server.available) {
             if (remoteServerRequired())
-                FAIL() << "CI=true but the Firebird test server is missing";
-            GTEST_SKIP() << "no Firebird test server (QV_FB_HOST etc. not set)";
+                FAIL() << "CI=true but " << remoteServerMissing();
+            GTEST_SKIP() << remoteServerMissing();
         }
         database = std::make_unique<TempDatabase>(server);
         RunImportTest::SetUp();

@@ -62,6 +62,15 @@ bool remoteServerRequired()
     return env("CI") == "true";
 }
 
+std::string remoteServerMissing()
+{
+    const std::string reason = env("QV_FB_UNAVAILABLE");
+    if (!reason.empty())
+        return "no Firebird test server: " + reason;
+    return "no Firebird test server (QV_FB_HOST, QV_FB_USER, QV_FB_PASSWORD or QV_FB_DIR "
+           "is not set; scripts/fbserver.sh run COMMAND starts one)";
+}
+
 TempDatabase::TempDatabase(const std::string& charset)
 {
     const std::string tmp = env("TMPDIR");

@@ -21,6 +21,7 @@
 
 // The loopback server the test command starts (QV_FB_HOST, QV_FB_USER,
 // QV_FB_PASSWORD, QV_FB_DIR); `available` is false when any is missing.
+// QV_FB_HOST may carry a port ("127.0.0.1/3051").
 struct RemoteServer
 {
     RemoteServer();
@@ -31,14 +32,17 @@ struct RemoteServer
 // True when tests must not skip for lack of a server (CI=true).
 bool remoteServerRequired();
 
-#define QV_REQUIRE_REMOTE(server)                                                           \
-    do {                                                                                    \
-        if (!(server).available) {                                                          \
-            if (remoteServerRequired())                                                     \
-                FAIL() << "CI=true but QV_FB_HOST, QV_FB_USER, QV_FB_PASSWORD or QV_FB_DIR " \
-                          "is not set: the Firebird test server is missing";                \
-            GTEST_SKIP() << "no Firebird test server (QV_FB_HOST etc. not set)";            \
-        }                                                                                   \
+// Why there is no server: the test command's reason (QV_FB_UNAVAILABLE)
+// when it tried to start one, else which variables are missing.
+std::string remoteServerMissing();
+
+#define QV_REQUIRE_REMOTE(server)                                              \
+    do {                                                                       \
+        if (!(server).available) {                                             \
+            if (remoteServerRequired())                                        \
+                FAIL() << "CI=true but " << remoteServerMissing();             \
+            GTEST_SKIP() << remoteServerMissing();                             \
+        }                                                                      \
     } while (0)
 
 class TempDatabase
