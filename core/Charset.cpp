@@ -310,8 +310,8 @@ void CharsetConverter::setCharset(const wxString& firebirdName)
     exact = true;
 
     const wxString upper = normalizedName(firebirdName);
-    // NONE (and OCTETS) store the bytes as they come: the text goes as UTF-8.
-    if (upper.empty() || upper == "NONE" || upper == "OCTETS")
+    // NONE stores the bytes as they come: the text goes as UTF-8.
+    if (upper.empty() || upper == "NONE")
         return;
     if (upper == "UTF8")
         converter = std::make_unique<StrictUtf8Conv>();
@@ -328,7 +328,7 @@ void CharsetConverter::setCharset(const wxString& firebirdName)
 bool charsetIsServed(const wxString& firebirdName)
 {
     const wxString upper = normalizedName(firebirdName);
-    return upper.empty() || upper == "NONE" || upper == "OCTETS" || upper == "UTF8" ||
+    return upper.empty() || upper == "NONE" || upper == "UTF8" ||
            upper == "UNICODE_FSS" || findCharsetTable(upper);
 }
 

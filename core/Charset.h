@@ -16,7 +16,7 @@
 const wxMBConv& strictUtf8Converter();
 
 // Whether the program can write text in a Firebird character set exactly as
-// the server reads it: UTF8, UNICODE_FSS, NONE, OCTETS and the single- and
+// the server reads it: UTF8, UNICODE_FSS, NONE and the single- and
 // double-byte sets whose tables the program carries (core/CharsetTables.h).
 // Case and blanks around the name do not matter.
 bool charsetIsServed(const wxString& firebirdName);
@@ -42,8 +42,8 @@ public:
     void setCharset(const wxString& firebirdName);
     // The name last passed to setCharset, before mapping.
     const wxString& getCharset() const { return name; }
-    // The converter for the character set: strict UTF-8 for NONE, OCTETS and
-    // no set yet; Firebird's own table for single- and double-byte sets; one
+    // The converter for the character set: strict UTF-8 for NONE and no set
+    // yet; Firebird's own table for single- and double-byte sets; one
     // that converts nothing for a set the program cannot serve (see
     // isExact). Never null. A UTF-8 set gets a converter of our own, as
     // strict as the toolkit's general one but without its locking.

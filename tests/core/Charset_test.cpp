@@ -99,10 +99,10 @@ TEST(CharsetConverter, SameNameKeepsConverterOtherSpellingRebuilds)
     EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xe9") << "lower-case name still maps to CP1252";
 }
 
-TEST(CharsetConverter, NoneAndOctetsUseUtf8UnknownNamesConvertNothing)
+TEST(CharsetConverter, NoneUsesUtf8SetsWithoutATableConvertNothing)
 {
-    // NONE and OCTETS store the bytes as they come, so the text goes as UTF-8.
-    for (const char* name : { "NONE", "OCTETS", "" }) {
+    // NONE stores the bytes as they come, so the text goes as UTF-8.
+    for (const char* name : { "NONE", "none", "" }) {
         CharsetConverter conv;
         conv.setCharset("WIN1252");
         conv.setCharset(name);
@@ -112,7 +112,7 @@ TEST(CharsetConverter, NoneAndOctetsUseUtf8UnknownNamesConvertNothing)
     }
     // A set without a table must not get UTF-8 bytes under its name: the
     // server would store every non-ASCII character as another one.
-    for (const char* name : { "NO_SUCH_SET", "GB18030" }) {
+    for (const char* name : { "NO_SUCH_SET", "GB18030", "OCTETS" }) {
         CharsetConverter conv;
         conv.setCharset(name);
         EXPECT_FALSE(conv.isExact()) << name;
