@@ -49,7 +49,7 @@ struct Survey
 // What the server reads each candidate as: writes them through a connection
 // of the set, reads them back through UTF8. Candidates the server refuses
 // (on writing or reading), reads as several characters or as U+FFFD are left
-// out.
+// out; so are, by the callers, those it reads as U+0000 (undefined bytes).
 std::map<uint32_t, uint32_t> readAs(TempDatabase& t, const std::string& set,
                                     const std::vector<std::string>& candidates)
 {
@@ -116,7 +116,9 @@ Survey survey(TempDatabase& t, const std::string& set, int bytesPerCharacter)
         auto it = read.find(uint32_t(b));
         if (it != read.end() && it->second >= 0xFFFF)
             throw std::runtime_error(set + ": a code point beyond the BMP");
-        s.singles[b] = it == read.end() ? none : uint16_t(it->second);
+        // Firebird reads the bytes a set leaves undefined as U+0000.
+        const bool undefined = it == read.end() || (b != 0 && it->second == 0);
+        s.singles[b] = undefined ? none : uint16_t(it->second);
     }
     if (bytesPerCharacter < 2)
         return s;
@@ -143,6 +145,8 @@ Survey survey(TempDatabase& t, const std::string& set, int bytesPerCharacter)
     for (const auto& [id, cp] : read) {
         if (cp >= 0xFFFF)
             throw std::runtime_error(set + ": a code point beyond the BMP");
+        if (cp == 0)
+            continue; // undefined, as above
         const uint32_t seq = packed[id];
         // A three-byte sequence whose first two bytes already are a
         // character would be read as that one.
