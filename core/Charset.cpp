@@ -1,11 +1,15 @@
 #include "core/Charset.h"
 
-#include <wx/fontmap.h>
+#include "core/CharsetTables.h"
 
+#include <wx/intl.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,10 @@ namespace {
 class StrictUtf8Conv : public wxMBConv
 {
 public:
+    // UNICODE_FSS holds no character beyond U+FFFF: Firebird reads a
+    // four-byte form as another character.
+    explicit StrictUtf8Conv(uint32_t highest = 0x10FFFF) : highest(highest) {}
+
     size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
     {
         if (!src)
@@ -54,7 +62,7 @@ public:
                         return wxCONV_FAILED;
                     c = (c << 6) | (next & 0x3F);
                 }
-                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                if (c < least || c > highest || (c >= 0xD800 && c <= 0xDFFF))
                     return wxCONV_FAILED;
             }
             if (dst) {
@@ -92,7 +100,7 @@ public:
                 bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
                 bytes[2] = char(0x80 | (c & 0x3F));
                 width = 3;
-            } else if (c <= 0x10FFFF) {
+            } else if (c <= highest) {
                 bytes[0] = char(0xF0 | (c >> 18));
                 bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
                 bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
@@ -112,8 +120,144 @@ public:
     }
 
     size_t GetMBNulLen() const override { return 1; }
-    wxMBConv* Clone() const override { return new StrictUtf8Conv; }
+    wxMBConv* Clone() const override { return new StrictUtf8Conv(highest); }
+
+private:
+    uint32_t highest;
 };
+
+// A single- or double-byte set by Firebird's own table (core/CharsetTables.h),
+// so every character is written as bytes the server reads as that very
+// character, and read back as the server reads it. The toolkit's converters
+// differ from the server's tables in single characters, decompose accented
+// letters or do not know the set at all.
+class TableConv : public wxMBConv
+{
+public:
+    explicit TableConv(const CharsetTable& table) : table(table), encoded(0x10000, 0)
+    {
+        // Where the server reads several sequences as one character, any of
+        // them does; the first (the shortest) is taken.
+        for (int b = 255; b >= 0; --b)
+            if (table.singles[b] != charsetTableNone)
+                encoded[table.singles[b]] = 1u << 24 | uint32_t(b);
+        for (size_t r = table.rowCount; r-- > 0;) {
+            const CharsetTableRow& row = table.rows[r];
+            const uint32_t length = row.prefix > 0xFF ? 3 : 2;
+            for (uint32_t i = row.count; i-- > 0;) {
+                const uint16_t code = table.codes[row.offset + i];
+                if (code == charsetTableNone)
+                    continue;
+                const uint32_t bytes = row.prefix << 8 | (row.first + i);
+                if (!encoded[code] || (encoded[code] >> 24) >= length)
+                    encoded[code] = length << 24 | bytes;
+            }
+        }
+    }
+
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        if (!src)
+            return wxCONV_FAILED;
+        if (srcLen == wxNO_LEN)
+            srcLen = std::strlen(src) + 1;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+        size_t count = 0;
+        for (size_t i = 0; i < srcLen;) {
+            uint16_t code = table.singles[p[i]];
+            size_t width = 1;
+            if (code == charsetTableNone) {
+                width = 2;
+                if (i + 1 < srcLen)
+                    code = lookup(p[i], p[i + 1]);
+                if (code == charsetTableNone && i + 2 < srcLen) {
+                    width = 3;
+                    code = lookup(uint32_t(p[i]) << 8 | p[i + 1], p[i + 2]);
+                }
+                if (code == charsetTableNone)
+                    return wxCONV_FAILED;
+            }
+            if (dst) {
+                if (count >= dstLen)
+                    return wxCONV_FAILED;
+                dst[count] = wchar_t(code);
+            }
+            ++count;
+            i += width;
+        }
+        return count;
+    }
+
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        if (!src)
+            return wxCONV_FAILED;
+        if (srcLen == wxNO_LEN)
+            srcLen = std::wcslen(src) + 1;
+        size_t count = 0;
+        for (size_t i = 0; i < srcLen; ++i) {
+            const uint32_t c = uint32_t(src[i]);
+            const uint32_t entry = c < encoded.size() ? encoded[c] : 0;
+            if (!entry)
+                return wxCONV_FAILED;
+            const size_t width = entry >> 24;
+            if (dst) {
+                if (count + width > dstLen)
+                    return wxCONV_FAILED;
+                for (size_t k = 0; k < width; ++k)
+                    dst[count + k] = char((entry >> (8 * (width - 1 - k))) & 0xFF);
+            }
+            count += width;
+        }
+        return count;
+    }
+
+    size_t GetMBNulLen() const override { return 1; }
+    wxMBConv* Clone() const override { return new TableConv(table); }
+
+private:
+    uint16_t lookup(uint32_t prefix, unsigned char trail) const
+    {
+        const CharsetTableRow* end = table.rows + table.rowCount;
+        const CharsetTableRow* row = std::lower_bound(
+            table.rows, end, prefix,
+            [](const CharsetTableRow& r, uint32_t wanted) { return r.prefix < wanted; });
+        if (row == end || row->prefix != prefix || trail < row->first ||
+            trail >= row->first + row->count)
+            return charsetTableNone;
+        return table.codes[row->offset + (trail - row->first)];
+    }
+
+    const CharsetTable& table;
+    // Code point -> byte count << 24 | the bytes; 0 for none.
+    std::vector<uint32_t> encoded;
+};
+
+// The converter of a set the program cannot serve exactly: it converts
+// nothing, so no text reaches the server under that set's name as bytes of
+// another set.
+class RefusingConv : public wxMBConv
+{
+public:
+    size_t ToWChar(wchar_t*, size_t, const char*, size_t) const override { return wxCONV_FAILED; }
+    size_t FromWChar(char*, size_t, const wchar_t*, size_t) const override { return wxCONV_FAILED; }
+    wxMBConv* Clone() const override { return new RefusingConv; }
+};
+
+const CharsetTable* findCharsetTable(const wxString& upperName)
+{
+    for (size_t i = 0; i < charsetTableCount; ++i)
+        if (upperName == charsetTables[i].name)
+            return &charsetTables[i];
+    return nullptr;
+}
+
+wxString normalizedName(const wxString& firebirdName)
+{
+    wxString upper = firebirdName.Upper();
+    upper.Trim(true).Trim(false);
+    return upper;
+}
 
 } // namespace
 
@@ -163,21 +307,38 @@ void CharsetConverter::setCharset(const wxString& firebirdName)
         return;
     converter.reset();
     name = firebirdName;
+    exact = true;
 
-    // The base mapper works with and without a GUI and never asks the user.
-    wxFontEncoding encoding = wxFontMapperBase::Get()->CharsetToEncoding(
-        firebirdToEncodingName(firebirdName), false);
-    if (encoding == wxFONTENCODING_SYSTEM || encoding == wxFONTENCODING_DEFAULT)
+    const wxString upper = normalizedName(firebirdName);
+    // NONE stores the bytes as they come: the text goes as UTF-8.
+    if (upper.empty() || upper == "NONE")
         return;
-    if (encoding == wxFONTENCODING_UTF8) {
+    if (upper == "UTF8")
         converter = std::make_unique<StrictUtf8Conv>();
-        return;
+    else if (upper == "UNICODE_FSS")
+        converter = std::make_unique<StrictUtf8Conv>(0xFFFF);
+    else if (const CharsetTable* table = findCharsetTable(upper))
+        converter = std::make_unique<TableConv>(*table);
+    else {
+        converter = std::make_unique<RefusingConv>();
+        exact = false;
     }
-    auto built = std::make_unique<wxCSConv>(encoding);
-    // A converter that could not be built decodes everything as Latin-1
-    // without complaint: never use one.
-    if (built->IsOk())
-        converter = std::move(built);
+}
+
+bool charsetIsServed(const wxString& firebirdName)
+{
+    const wxString upper = normalizedName(firebirdName);
+    return upper.empty() || upper == "NONE" || upper == "UTF8" ||
+           upper == "UNICODE_FSS" || findCharsetTable(upper);
+}
+
+wxString unservedCharsetText(const wxString& firebirdName)
+{
+    return wxString::Format(_("The connection character set %s cannot be used: this program "
+                              "cannot convert text to it exactly, so values could reach the "
+                              "database changed.\n\nPlease use UTF8 as the connection character "
+                              "set; the columns may keep their own character sets."),
+                            normalizedName(firebirdName));
 }
 
 const wxMBConv* CharsetConverter::getConverter() const

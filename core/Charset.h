@@ -15,6 +15,14 @@
 // converter: input files, UTF8 and NONE connections and the default below.
 const wxMBConv& strictUtf8Converter();
 
+// Whether the program can write text in a Firebird character set exactly as
+// the server reads it: UTF8, UNICODE_FSS, NONE and the single- and
+// double-byte sets whose tables the program carries (core/CharsetTables.h).
+// Case and blanks around the name do not matter.
+bool charsetIsServed(const wxString& firebirdName);
+// The box text that refuses a connection in a set that is not served.
+wxString unservedCharsetText(const wxString& firebirdName);
+
 // Maps a Firebird character-set name to an encoding name the toolkit knows
 // ("WIN1252" -> "CP1252", "ISO8859_1" -> "ISO-8859-1", "UTF8" -> "UTF-8").
 // Unknown names come back upper-cased and stripped; "" becomes "NONE".
@@ -34,14 +42,19 @@ public:
     void setCharset(const wxString& firebirdName);
     // The name last passed to setCharset, before mapping.
     const wxString& getCharset() const { return name; }
-    // The converter for the character set, or strict UTF-8 when the set has
-    // none (NONE, unknown names). Never null. A UTF-8 set gets a converter of
-    // our own, as strict as the toolkit's general one but without its locking.
+    // The converter for the character set: strict UTF-8 for NONE and no set
+    // yet; Firebird's own table for single- and double-byte sets; one
+    // that converts nothing for a set the program cannot serve (see
+    // isExact). Never null. A UTF-8 set gets a converter of our own, as
+    // strict as the toolkit's general one but without its locking.
     const wxMBConv* getConverter() const;
+    // False for a set the program cannot serve exactly (charsetIsServed).
+    bool isExact() const { return exact; }
 
 private:
     wxString name;
     std::unique_ptr<wxMBConv> converter;
+    bool exact = true;
 };
 
 // Wide to 8-bit. A null converter means UTF-8. Text the converter cannot

@@ -3,6 +3,8 @@
 #include "core/ServerText.h"
 
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/window.h>
 #include <wx/module.h>
 
 #include <cstring>
@@ -77,6 +79,14 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
 {
     candidateServerVersion = _("Unable to retrieve");
     candidateDatabaseCharset = _("Unknown");
+    // Refused before the server sees anything: text in a set the program
+    // cannot convert exactly would be stored as other text.
+    if (!charsetIsServed(charset)) {
+        candidateDatabase.clear();
+        wxMessageBox(unservedCharsetText(charset), _("Connection character set"),
+                     wxOK | wxICON_ERROR, databaseErrorBoxParent(wxWindow::FindFocus()));
+        return false;
+    }
     bool connected = false;
     IBPP::Transaction tr;
     try {

@@ -35,7 +35,9 @@ public:
     // Opens and tests the candidate connection (server empty: the embedded
     // engine). False after a failed connection, which it has shown in the
     // "Database error" box. A server that refuses the service manager or the
-    // character-set query still gives true.
+    // character-set query still gives true. A connection character set the
+    // program cannot serve exactly (charsetIsServed) is refused in a box
+    // naming it, before anything reaches the server.
     bool connect(const wxString& server, const wxString& databasePath, const wxString& user,
                  const wxString& password, const wxString& charset);
     // Makes the candidate connection, its character set and texts current.

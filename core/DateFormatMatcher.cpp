@@ -52,6 +52,13 @@ wxString expandTimeComposites(const wxString& format)
 bool isUsableDateTimeFormat(const wxString& format, wxString* hint)
 {
     const size_t n = format.length();
+    // The toolkit reads a format only up to a NUL, and asserts on a "%"
+    // right before one.
+    if (format.find(wxUniChar(0)) != wxString::npos) {
+        if (hint)
+            *hint = _("The format holds a NUL character.");
+        return false;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (format[i] != '%')
             continue;

@@ -49,7 +49,8 @@ private:
 
 // Whether a date or time %-format can be used: false for a format that ends
 // in a lone "%" (also after a width, as in "%Y-%5") and for "%l" with more
-// than three digits ("%5l"), which make the toolkit's parser assert. Every
+// than three digits ("%5l"), which make the toolkit's parser assert, and for
+// a format holding a NUL character, which it reads only up to there. Every
 // other format is usable, the empty one included (it is never parsed). With
 // hint, a refused format leaves there a sentence saying why, for the wizard
 // and the properties grid to show.

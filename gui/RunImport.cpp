@@ -3,6 +3,8 @@
 #include "gui/MainFrame.h"
 
 #include "core/AdvancedMessageDialog.h"
+#include "core/Charset.h"
+#include "core/DatabaseSession.h"
 #include "core/Errors.h"
 #include "core/FileLoader.h"
 #include "core/NodeData.h"
@@ -57,6 +59,14 @@ void MainFrame::OnRunImport(wxCommandEvent&)
     if (runActive)
         return;
     ScopedValue<bool> active(runActive, true);
+    // The connection test refuses such a set; this keeps a run from ever
+    // writing text under a set it cannot convert exactly.
+    const CharsetConverter& charset = getDatabaseSession().getCharsetConverter();
+    if (!charset.isExact()) {
+        wxMessageBox(unservedCharsetText(charset.getCharset()), _("Connection character set"),
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
     if (!confirmColumnLengths())
         return;
     RunOptions options;

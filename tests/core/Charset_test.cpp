@@ -99,14 +99,30 @@ TEST(CharsetConverter, SameNameKeepsConverterOtherSpellingRebuilds)
     EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xe9") << "lower-case name still maps to CP1252";
 }
 
-TEST(CharsetConverter, UnknownOrNoneFallsBackToUtf8)
+TEST(CharsetConverter, NoneUsesUtf8SetsWithoutATableConvertNothing)
 {
-    for (const char* name : { "NONE", "OCTETS", "NO_SUCH_SET", "" }) {
+    // NONE stores the bytes as they come, so the text goes as UTF-8.
+    for (const char* name : { "NONE", "none", "" }) {
         CharsetConverter conv;
         conv.setCharset("WIN1252");
         conv.setCharset(name);
+        EXPECT_TRUE(conv.isExact()) << name;
         EXPECT_EQ(conv.getConverter(), &strictUtf8Converter()) << name;
         EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), "\xc3\xa9") << name;
+    }
+    // A set without a table must not get UTF-8 bytes under its name: the
+    // server would store every non-ASCII character as another one.
+    for (const char* name : { "NO_SUCH_SET", "GB18030", "OCTETS" }) {
+        CharsetConverter conv;
+        conv.setCharset(name);
+        EXPECT_FALSE(conv.isExact()) << name;
+        EXPECT_FALSE(charsetIsServed(name)) << name;
+        std::string out = "left over";
+        EXPECT_FALSE(wxToStdChecked(wxString("plain"), out, conv)) << name;
+        EXPECT_EQ(out, "") << name;
+        EXPECT_EQ(stdToWx(std::string("plain"), conv), wxString()) << name;
+        EXPECT_TRUE(unservedCharsetText(name).Contains(name)) << name;
+        EXPECT_TRUE(unservedCharsetText(name).Contains("UTF8")) << name;
     }
 }
 

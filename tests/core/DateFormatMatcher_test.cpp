@@ -171,10 +171,13 @@ TEST(DateFormatMatcher, FormatsTheToolkitCannotTakeMatchNothing)
     // Each of these makes the toolkit's parser assert on ordinary values.
     const struct
     {
-        const char* format;
+        wxString format;
         const char* why;
     } refused[] = {
         {"%", "a lone percent sign"},
+        {wxString("%\0", 2), "a percent sign and then NUL"},
+        {wxString("%Y-%\0-%d", 8), "NUL in place of a placeholder letter"},
+        {wxString("%Y\0%m", 5), "NUL anywhere: the toolkit reads the format only up to it"},
         {"%Y-%m-%", "a lone percent sign at the end"},
         {"%5", "a width and then the end"},
         {"%5l", "five digits of milliseconds"},
@@ -183,7 +186,7 @@ TEST(DateFormatMatcher, FormatsTheToolkitCannotTakeMatchNothing)
     };
     const char* const values[] = {"123456", "10:20:30.12345 12", "2020-01-31", "%", "5", ""};
     for (const auto& r : refused) {
-        SCOPED_TRACE(std::string(r.format) + ": " + r.why);
+        SCOPED_TRACE(r.format.utf8_string() + ": " + r.why);
         wxString hint;
         EXPECT_FALSE(isUsableDateTimeFormat(r.format, &hint));
         EXPECT_FALSE(hint.empty());

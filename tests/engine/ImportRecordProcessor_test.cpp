@@ -212,6 +212,36 @@ TEST_F(Win1252Binding, TextTheConnectionCannotHoldFailsInsteadOfBecomingEmpty)
     EXPECT_EQ(query("select count(*) from ALLTYPES"), "1") << "nothing else was written";
 }
 
+namespace {
+
+class ShiftJisBinding : public Binding
+{
+protected:
+    ShiftJisBinding() : Binding("SJIS_0208") {}
+};
+
+} // namespace
+
+// SJIS_0208 reads the bytes of "\\" and "~" as the yen sign and the
+// overline: ASCII text must not pass to it unconverted.
+TEST_F(ShiftJisBinding, AsciiTextIsWrittenAsTheServerReadsItOrRefused)
+{
+    setUpTables(allTypesTable);
+    wxString typeName;
+    std::string stored;
+    ASSERT_TRUE(bindAndStore({"V", L"a\\b", false, false, true, "", ""}, 1, typeName, stored));
+    EXPECT_NE(stored, "a\\b") << "the backslash byte is the yen sign here";
+    EXPECT_TRUE(bindAndStore({"V", L"\u00a5\u203e", false, false, true, "", ""}, 2, typeName, stored));
+    EXPECT_EQ(stored, "\\~") << "the yen sign and the overline are these bytes";
+    EXPECT_FALSE(bindAndStore({"V", L"a~b", false, false, true, "", ""}, 3, typeName, stored))
+        << "SJIS_0208 has no tilde";
+    EXPECT_EQ(typeName, "STRING");
+    getDatabaseSession().commit();
+    EXPECT_EQ(t.scalar("select cast(list(V, '|') as varchar(100)) from (select V from ALLTYPES order by ID)"),
+              "a\\b|\xc2\xa5\xe2\x80\xbe")
+        << "read through UTF8: what the server stored";
+}
+
 // ---- records: binding, prompts and execution ----
 
 namespace {

@@ -154,6 +154,31 @@ TEST_F(RunImportTest, CancelInTheOptionsDialogChangesNothing)
     EXPECT_TRUE(wxFileExists(lastProject));
 }
 
+TEST_F(RunImportTest, ACharacterSetWithoutAnExactConverterStopsTheRunBeforeTheOptions)
+{
+    createTables(peopleTable);
+    loadPeople();
+    // The connection test refuses such a set; should one still be current,
+    // the run must not write text under it.
+    getDatabaseSession().getCharsetConverter().setCharset("GB18030");
+    // Only the box: the options dialog would fail the expectation.
+    ShownBox box;
+    wxTEST_DIALOG(runCommand(), AnswerBox(wxID_OK, &box));
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.caption, "Connection character set");
+    EXPECT_TRUE(box.message.Contains("GB18030")) << box.message;
+    EXPECT_TRUE(box.message.Contains("UTF8")) << box.message;
+    EXPECT_FALSE(getDatabaseSession().getTransaction()) << "no transaction was started";
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "0");
+
+    getDatabaseSession().getCharsetConverter().setCharset("UTF8");
+    int optionsShown = 0;
+    ShownBox question;
+    wxTEST_DIALOG(runCommand(), ExpectOptions({}, wxID_OK, &optionsShown), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(optionsShown, 1) << "a served set runs";
+    EXPECT_EQ(committed("select count(*) from PEOPLE"), "4");
+}
+
 TEST_F(RunImportTest, InsertUpdateAndBothAgainstExistingRows)
 {
     struct Case

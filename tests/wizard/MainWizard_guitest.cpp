@@ -485,3 +485,40 @@ TEST(WizardHandlers, ExceptionsAreShownNeverPassedOn)
 }
 
 } // namespace
+
+TEST_F(WizardTest, ConnectionTestRefusesACharacterSetWithoutAnExactConverter)
+{
+    TempDatabase t;
+    SessionRelease release;
+    MainWizard& w = make();
+    w.serverText->ChangeValue(stdToWx(t.server()));
+    w.databasePathText->ChangeValue(stdToWx(t.path()));
+    w.userText->ChangeValue(stdToWx(t.user()));
+    w.passwordText->ChangeValue(stdToWx(t.password()));
+    const int attachments = std::stoi(t.scalar("select count(*) from mon$attachments"));
+
+    // The server accepts GB18030 connections; the refusal is the program's,
+    // before the server sees anything.
+    for (const char* set : {"GB18030", " gb18030 "}) {
+        SCOPED_TRACE(set);
+        w.databaseCharsetCombo->ChangeValue(set);
+        ShownBox box;
+        wxTEST_DIALOG(EXPECT_FALSE(change(P::database)), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 1);
+        EXPECT_EQ(box.caption, "Connection character set");
+        EXPECT_TRUE(box.message.Contains("GB18030")) << box.message;
+        EXPECT_TRUE(box.message.Contains("UTF8")) << "the box suggests UTF8: " << box.message;
+        EXPECT_EQ(std::stoi(t.scalar("select count(*) from mon$attachments")), attachments);
+        EXPECT_TRUE(w.IsEnabled());
+    }
+
+    // Sets the toolkit does not know, served by Firebird's own tables.
+    for (const char* set : {"DOS850", "TIS620", "SJIS_0208"}) {
+        SCOPED_TRACE(set);
+        w.databaseCharsetCombo->ChangeValue(set);
+        ShownBox box;
+        wxTEST_DIALOG(EXPECT_TRUE(change(P::database)), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 0) << box.message;
+        EXPECT_TRUE(getDatabaseSession().getCandidateCharsetConverter().isExact());
+    }
+}
