@@ -123,8 +123,9 @@ TEST(CellLook, TheMarkedRowIsMixedWithTheCursorRowColour)
         EXPECT_EQ(marked.text, c.text);
         EXPECT_EQ(marked.spanRows, plain.spanRows);
         EXPECT_EQ(marked.alignRight, plain.alignRight);
-        if (!c.found)
+        if (!c.found) {
             EXPECT_NE(marked.background, plain.background) << "it must be seen";
+        }
     }
 }
 
