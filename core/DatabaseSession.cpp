@@ -132,6 +132,12 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
     }
 }
 
+void DatabaseSession::dropCandidate()
+{
+    if (candidateDatabase != currentDatabase)
+        candidateDatabase.clear();
+}
+
 void DatabaseSession::acceptCandidate()
 {
     if (currentDatabase && currentDatabase != candidateDatabase) {

@@ -42,6 +42,9 @@ public:
                  const wxString& password, const wxString& charset);
     // Makes the candidate connection, its character set and texts current.
     void acceptCandidate();
+    // Lets a tested candidate that was not taken go (the wizard was
+    // cancelled): the embedded engine would keep its file locked.
+    void dropCandidate();
     // Disconnects the current connection (rolling back the session
     // transaction) and connects it again; false after a shown failure.
     bool reconnect();

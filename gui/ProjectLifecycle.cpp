@@ -93,6 +93,8 @@ void MainFrame::startProject(bool loadExisting)
     }
     if (finished)
         applyWizard();
+    else
+        getDatabaseSession().dropCandidate();
 }
 
 void MainFrame::applyWizard()

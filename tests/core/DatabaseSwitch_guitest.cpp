@@ -99,6 +99,31 @@ TEST(DatabaseSwitch, AnotherDatabaseReleasesTheOldOne)
     s.rollback();
 }
 
+TEST(DatabaseSwitch, ACandidateNotTakenLetsItsDatabaseGo)
+{
+    TempDatabase current;
+    TempDatabase tested;
+    SessionGuard guard;
+    tested.db()->Disconnect();
+
+    DatabaseSession& s = getDatabaseSession();
+    ASSERT_TRUE(connectTo(current));
+    s.acceptCandidate();
+    ASSERT_TRUE(connectTo(tested));
+    ASSERT_EQ(attachFromAnotherProcess(tested).rfind("refused", 0), 0u)
+        << "the embedded engine locks the tested file";
+    s.dropCandidate();
+    EXPECT_EQ(attachFromAnotherProcess(tested), "attached") << "a cancelled wizard leaves no lock";
+    ASSERT_TRUE(s.getDatabase());
+    EXPECT_TRUE(s.getDatabase()->Connected()) << "the current connection stays";
+
+    // Dropping when the candidate is the current connection keeps it.
+    s.dropCandidate();
+    s.startTransaction();
+    EXPECT_TRUE(s.getDatabase()->Connected());
+    s.rollback();
+}
+
 TEST(DatabaseSwitch, AcceptingTheCurrentConnectionAgainKeepsIt)
 {
     TempDatabase t;

@@ -131,6 +131,18 @@ protected:
     std::vector<ShownBox> boxes;
 };
 
+TEST_F(ProjectLifecycleTest, ACancelledWizardLetsTheTestedDatabaseGo)
+{
+    const std::string attachments = "select count(*) from mon$attachments where mon$system_flag = 0";
+    const std::string before = t.scalar(attachments);
+    start([&](MainWizard& w) {
+        EXPECT_TRUE(fillAndTest(w));
+        EXPECT_NE(t.scalar(attachments), before) << "the test attaches";
+        return wxID_CANCEL;
+    });
+    EXPECT_EQ(t.scalar(attachments), before) << "the embedded engine would keep the file locked";
+}
+
 TEST_F(ProjectLifecycleTest, CancelledAtStartUpLeavesAnEmptyWindowAndNoCopy)
 {
     start([](MainWizard&) { return wxID_CANCEL; });
