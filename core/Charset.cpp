@@ -267,37 +267,6 @@ const wxMBConv& strictUtf8Converter()
     return conv;
 }
 
-wxString firebirdToEncodingName(const wxString& firebirdName)
-{
-    wxString name = firebirdName.Upper();
-    name.Trim(true).Trim(false);
-    if (name.empty())
-        return "NONE";
-    if (name.StartsWith("WIN12"))
-        return "CP12" + name.Mid(5);
-    if (name.StartsWith("ISO8859_"))
-        return "ISO-8859-" + name.Mid(8);
-    if (name == "UTF8" || name == "UNICODE_FSS")
-        return "UTF-8";
-
-    // Firebird names the toolkit's font mapper would not recognise.
-    if (name.length() > 3 && name.StartsWith("DOS") && name.Mid(3).IsNumber())
-        return "CP" + name.Mid(3);
-    static const struct { const char* firebird; const char* encoding; } aliases[] = {
-        { "KOI8R", "KOI8-R" },
-        { "KOI8U", "KOI8-U" },
-        { "BIG_5", "BIG5" },
-        { "GB_2312", "GB2312" },
-        { "SJIS_0208", "SHIFT_JIS" },
-        { "EUCJ_0208", "EUC-JP" },
-        { "KSC_5601", "EUC-KR" },
-    };
-    for (const auto& alias : aliases)
-        if (name == alias.firebird)
-            return alias.encoding;
-    return name;
-}
-
 CharsetConverter::CharsetConverter() = default;
 CharsetConverter::~CharsetConverter() = default;
 

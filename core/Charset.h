@@ -23,11 +23,6 @@ bool charsetIsServed(const wxString& firebirdName);
 // The box text that refuses a connection in a set that is not served.
 wxString unservedCharsetText(const wxString& firebirdName);
 
-// Maps a Firebird character-set name to an encoding name the toolkit knows
-// ("WIN1252" -> "CP1252", "ISO8859_1" -> "ISO-8859-1", "UTF8" -> "UTF-8").
-// Unknown names come back upper-cased and stripped; "" becomes "NONE".
-wxString firebirdToEncodingName(const wxString& firebirdName);
-
 // The converter of the connection character set.
 class CharsetConverter
 {

@@ -2,36 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(FirebirdToEncodingName, MapsFirebirdNamesToToolkitNames)
-{
-    const struct { const char* firebird; const char* expected; } cases[] = {
-        { "WIN1252", "CP1252" },
-        { "win1250", "CP1250" },
-        { "  utf8 ", "UTF-8" },
-        { "UNICODE_FSS", "UTF-8" },
-        { "ISO8859_1", "ISO-8859-1" },
-        { "iso8859_15", "ISO-8859-15" },
-        { "", "NONE" },
-        { "   ", "NONE" },
-        { "NONE", "NONE" },
-        { "DOS437", "CP437" },
-        { "dos866", "CP866" },
-        { "KOI8R", "KOI8-R" },
-        { "KOI8U", "KOI8-U" },
-        { "BIG_5", "BIG5" },
-        { "GB_2312", "GB2312" },
-        { "SJIS_0208", "SHIFT_JIS" },
-        { "EUCJ_0208", "EUC-JP" },
-        { "KSC_5601", "EUC-KR" },
-        { "OCTETS", "OCTETS" },
-        // Only the exact pairs map: a longer name stays as it is.
-        { "UTF8X", "UTF8X" },
-        { "DOSX", "DOSX" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(firebirdToEncodingName(c.firebird), c.expected) << "name '" << c.firebird << "'";
-}
-
 TEST(CharsetConverter, DefaultsToUtf8NotTheLocale)
 {
     CharsetConverter conv;
