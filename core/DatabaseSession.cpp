@@ -174,6 +174,20 @@ bool DatabaseSession::reconnect()
     }
 }
 
+void DatabaseSession::closeConnections() noexcept
+{
+    rollbackQuietly(transaction);
+    for (IBPP::Database* db : {&currentDatabase, &candidateDatabase}) {
+        try {
+            // Detaching rolls back the kit's other transactions on it.
+            if (*db && (*db)->Connected())
+                (*db)->Disconnect();
+        } catch (...) {
+            // A lost connection: the server ends it on its own.
+        }
+    }
+}
+
 void DatabaseSession::startTransaction()
 {
     // A transaction that a failed action left uncommitted ends here rather
@@ -239,4 +253,10 @@ DatabaseSession& getDatabaseSession()
 void releaseDatabaseSession()
 {
     sessionInstance().reset();
+}
+
+void closeDatabaseSessionConnections() noexcept
+{
+    if (std::unique_ptr<DatabaseSession>& instance = sessionInstance())
+        instance->closeConnections();
 }

@@ -49,6 +49,11 @@ public:
     // transaction) and connects it again; false after a shown failure.
     bool reconnect();
 
+    // Rolls back every transaction on the session's connections, the
+    // session transaction first, and detaches them, ignoring failures: for
+    // a process that ends at once, with a run's statements still alive.
+    void closeConnections() noexcept;
+
     // The session transaction of runs and comparer actions. Starting one
     // rolls back the one it replaces. Failures reach the caller.
     void startTransaction();
@@ -103,6 +108,9 @@ DatabaseSession& getDatabaseSession();
 // application calls it on exit, before the toolkit and the client library
 // shut down; a later getDatabaseSession() starts an empty session.
 void releaseDatabaseSession();
+
+// closeConnections() of the session, when there is one.
+void closeDatabaseSessionConnections() noexcept;
 
 // Rolls a transaction back when it is still active, ignoring failures: for
 // clean-up paths where an error is already being reported.

@@ -4,8 +4,11 @@
 #include "core/DatabaseSession.h"
 #include "core/PrintableHtmlWindow.h"
 #include "core/ServerText.h"
+#include "core/TerminationSignals.h"
 #include "gui/MainFrame.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -72,6 +75,39 @@ bool runStartUpStep(const std::function<void()>& step)
     return false;
 }
 
+namespace {
+
+class TerminationWatch : public wxEventLoopSourceHandler
+{
+public:
+    void OnReadWaiting() override
+    {
+        char bytes[64];
+        while (::read(terminationPipe(), bytes, sizeof bytes) > 0) {
+        }
+        if (const int signal = terminationSignal())
+            endAfterTerminationSignal(signal);
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+};
+
+} // namespace
+
+bool watchTerminationSignals()
+{
+    static bool watching = false;
+    if (watching)
+        return true;
+    if (!installTerminationHandlers() || terminationPipe() < 0)
+        return false;
+    // Lives as long as the process: the pipe is watched by every event
+    // loop, nested ones (progress windows, modal dialogs) included.
+    static TerminationWatch watch;
+    watching = wxEventLoopBase::AddSourceForFD(terminationPipe(), &watch, wxEVENT_SOURCE_INPUT) != nullptr;
+    return watching;
+}
+
 void registerImageHandlers()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -95,6 +131,7 @@ bool Application::OnInit()
 {
     wxHandleFatalExceptions(true);
     std::set_terminate(handleFatalError);
+    watchTerminationSignals();
     // Box titles name the program as the user knows it, not its file.
     SetAppDisplayName(getAppTitle());
     registerImageHandlers();

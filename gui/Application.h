@@ -36,6 +36,11 @@ bool runStartUpStep(const std::function<void()>& step);
 // The "Unexpected Error" box of the event loop, without parent.
 void showLoopErrorBox(const std::exception& e);
 
+// SIGTERM, SIGINT and SIGHUP end the program from whichever event loop runs
+// when they come (see core/TerminationSignals.h). False when they could not
+// be watched.
+bool watchTerminationSignals();
+
 // Registers the PNG and XPM image handlers unless already there.
 void registerImageHandlers();
 

@@ -1,6 +1,8 @@
 // Error texts, factories and the calendar arithmetic of Date and Time.
 #include "ibpp/KitInternal.h"
 
+#include <atomic>
+
 namespace IBPP {
 
 void throwEmptyHandle()
@@ -32,6 +34,45 @@ void throwLogic(const std::string& context)
 } // namespace detail
 
 using namespace detail;
+
+namespace {
+
+// Read by the library's own thread.
+std::atomic<void (*)()> signalHandler{nullptr};
+std::atomic<bool> callbackRegistered{false};
+
+// What a shutdown callback answers: go on, or keep everything as it is.
+constexpr int shutdownGoesOn = 0;
+constexpr int shutdownRefused = 1;
+
+// Asked before the library shuts down: a signal's shutdown is refused and
+// handed to the program, every other reason (the process's own exit) goes on.
+int confirmShutdown(const int reason, const int, void*)
+{
+    if (reason != fb_shutrsn_signal)
+        return shutdownGoesOn;
+    void (*handler)() = signalHandler.load();
+    if (!handler)
+        return shutdownGoesOn;
+    handler();
+    return shutdownRefused;
+}
+
+} // namespace
+
+bool KeepAttachmentsOnSignal(void (*onSignal)())
+{
+    signalHandler = onSignal;
+    if (!onSignal || callbackRegistered.exchange(true))
+        return true;
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr);
+    if (failed(status)) {
+        callbackRegistered = false;
+        return false;
+    }
+    return true;
+}
 
 Database DatabaseFactory(const std::string& server, const std::string& database,
                          const std::string& user, const std::string& password,

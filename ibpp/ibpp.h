@@ -378,4 +378,12 @@ Transaction TransactionFactory(Database db, TAM access = amWrite,
 Statement StatementFactory(Database db, Transaction tr);
 Blob BlobFactory(Database db, Transaction tr);
 
+// Once used, the client library answers SIGINT and SIGTERM by ending every
+// attachment of the process, which then runs on without its connections.
+// With a handler given, the library keeps its attachments on these signals
+// and calls the handler instead, from a thread of its own, so that the
+// program ends its work itself. Any time before or after the first use;
+// false when the library refused the request.
+bool KeepAttachmentsOnSignal(void (*onSignal)());
+
 } // namespace IBPP

@@ -203,6 +203,38 @@ public:
             ::kill(pid, SIGKILL);
     }
 
+    // Sends `signal` to the child (only to it, by its process id).
+    bool sendSignal(int signal) { return pid > 0 && ::kill(pid, signal) == 0; }
+
+    // Whether the child ends within `seconds`; when it does it is reaped
+    // (status() and output() hold what it left), else it runs on.
+    bool endsWithin(double seconds)
+    {
+        if (pid <= 0)
+            return true;
+        const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(seconds));
+        for (;;) {
+            int raw = 0;
+            const pid_t got = ::waitpid(pid, &raw, WNOHANG);
+            if (got == pid) {
+                pid = -1;
+                while (readSome(0)) {
+                }
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                return true;
+            }
+            if (got < 0 && errno != EINTR)
+                return false;
+            if (Clock::now() >= until)
+                return false;
+            // Keeps the pipe from filling while waiting.
+            if (!readSome(20))
+                sleepFor(0.01);
+        }
+    }
+    int exitStatus() const { return status; }
+
     // Waits for the child to end and collects the rest of its output. The
     // status as the shell gives it: the exit code, or 128 + the signal.
     int reap()

@@ -1,0 +1,188 @@
+// SIGTERM, SIGINT and SIGHUP end the program as a closed main window does:
+// a run in progress is rolled back, the database let go, the process gone
+// within seconds. The client library answers SIGINT and SIGTERM on its own
+// once a database is attached, so the cases run with one attached and a run
+// writing.
+#include "RunTestSupport.h"
+
+#include "gui/Application.h"
+#include "support/KilledChild.h"
+#include "wizard/MainWizard.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* const databaseVariable = "QV_SIGNAL_DATABASE";
+const char* const inputVariable = "QV_SIGNAL_INPUT";
+const int rows = 6000;
+// The record whose value cannot be converted: its prompt holds the run
+// half-way, with the records before it written in the run's transaction.
+const int badRecord = 3000;
+
+void writeInput(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "id,name\n";
+    for (int i = 1; i <= rows; ++i) {
+        if (i == badRecord)
+            out << "x" << i << ",customer " << i << "\n";
+        else
+            out << i << ",customer " << i << "\n";
+    }
+}
+
+class CancelWizard : public wxExpectModalBase<MainWizard, CancelWizard>
+{
+protected:
+    int OnInvoked(MainWizard*) const override { return wxID_CANCEL; }
+};
+
+// The end-of-run question, reached only when the run was not ended: No,
+// then "E&xit", so that such a child ends too.
+class AnswerCommit : public wxExpectModalBase<wxMessageDialog, AnswerCommit>
+{
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        KilledChild::tell("ASKED " + dlg->GetCaption().utf8_string());
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->CallAfter([top] {
+                wxCommandEvent e(wxEVT_MENU, idExit);
+                top->HandleWindowEvent(e);
+            });
+        return wxID_NO;
+    }
+};
+
+wxTreeItemId childNamed(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& name)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+        if (auto* n = dynamic_cast<NodeData*>(tree->GetItemData(c)); n && n->name == name)
+            return c;
+    return wxTreeItemId();
+}
+
+} // namespace
+
+// The child: the application object started as the toolkit starts it, a
+// database attached, a file mapped and "&Run data import..." run from the
+// event loop. At the prompt for the bad record it tells the parent and waits
+// for its word; the parent signals it first.
+TEST(AppChild, RunEndedBySignal)
+{
+    if (!KilledChild::isChild("RunEndedBySignal"))
+        GTEST_SKIP();
+    Application* app = new Application;
+    ASSERT_EQ(wxApp::GetInstance(), app);
+    bool started = false;
+    wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
+    ASSERT_TRUE(started);
+    MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
+    ASSERT_NE(frame, nullptr);
+
+    const char* values[][2] = {
+        {"empty_as_null", "1"}, {"trim", "0"}, {"date", "%Y-%m-%d"}, {"time", "%H:%M:%S"},
+        {"tstmp", "%Y-%m-%d %H:%M:%S"}, {"decsep", "."}, {"file_charset", "UTF-8"}, {"formatXML", "0"},
+        {"formatCSV", "1"}, {"formatFlatFile", "0"}, {"firstlinecolnames", "1"}, {"flat_colnames_first_line", "0"},
+        {"qualnone", "1"}, {"qualdbl", "0"}, {"record_separator", "LF"}, {"delimtab", "0"}, {"delimcomma", "1"},
+        {"fixed_record_lenght", "0"}, {"flat_rec_len", "0"}, {"first_record_offset", "0"}};
+    for (const auto& v : values)
+        frame->settings.set(v[0], v[1]);
+    DatabaseSession& session = getDatabaseSession();
+    ASSERT_TRUE(session.connect("", wxString::FromUTF8(std::getenv(databaseVariable)), "SYSDBA", "", "UTF8"));
+    session.acceptCandidate();
+    frame->loadDatabaseTree();
+    const wxString input = wxString::FromUTF8(std::getenv(inputVariable));
+    frame->settings.set("input_file", input);
+    ASSERT_TRUE(frame->loadCsvFile(input));
+    wxTreeCtrl* tree = frame->inputTree;
+    const wxTreeItemId table = childNamed(tree, tree->GetRootItem(), "input");
+    ASSERT_TRUE(table.IsOk());
+    frame->setMapping(table, nullptr, "T", false);
+    frame->setMapping(childNamed(tree, table, "id"), nullptr, "ID", true);
+    frame->setMapping(childNamed(tree, table, "name"), nullptr, "NAME", false);
+
+    int prompts = 0;
+    RecordDialog::setAnswerSource([&prompts](const RecordDialog::Prompt& p) {
+        if (++prompts == 1) {
+            KilledChild::tell("PROMPT " + p.message.utf8_string());
+            std::string word;
+            KilledChild::listen(word);
+            return RecordDialog::Answer{wxID_OK, true}; // skip, and go on writing
+        }
+        // Only when the run went on after the signal.
+        KilledChild::tell("PROMPT AGAIN " + p.message.utf8_string());
+        return RecordDialog::Answer{wxID_CANCEL, true};
+    });
+    frame->CallAfter([frame] {
+        wxCommandEvent e(wxEVT_MENU, idRunImport);
+        e.SetEventObject(frame);
+        frame->HandleWindowEvent(e);
+    });
+    int result = -1;
+    wxTEST_DIALOG(result = app->OnRun(), ExpectOptions(quickImport(true, false, true)), AnswerCommit());
+    KilledChild::tell("LOOP RETURNED " + std::to_string(result));
+    RecordDialog::setAnswerSource({});
+    app->OnExit();
+    _exit(3);
+}
+
+namespace {
+
+struct SignalCase
+{
+    int signal;
+    const char* why;
+};
+
+const SignalCase signalCases[] = {
+    {SIGTERM, "the issue's case: the client library would end the attachments and the program run on"},
+    {SIGINT, "the library's other signal (Ctrl+C in a terminal)"},
+    {SIGHUP, "a closed terminal: the library leaves it alone, it must end the same way"},
+};
+
+} // namespace
+
+TEST(TerminationSignal, EndsTheProgramDuringARunAndRollsTheRunBack)
+{
+    TempHome home; // the children's "last.dip" goes there
+    const std::string input = home.home().utf8_string() + "/input.csv";
+    writeInput(input);
+    TempDatabase database;
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    // The embedded engine serves one process at a time.
+    database.db()->Disconnect();
+
+    for (const SignalCase& c : signalCases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.signal) << ": " << c.why);
+        KilledChild child;
+        ASSERT_TRUE(child.start("RunEndedBySignal", {{databaseVariable, database.path()}, {inputVariable, input}}));
+        ASSERT_TRUE(child.waitForLine("PROMPT", nullptr, 120)) << child.output();
+        ASSERT_TRUE(child.sendSignal(c.signal));
+        // The signal is in before the run goes on.
+        KilledChild::sleepFor(0.3);
+        child.send("GO");
+        const bool ended = child.endsWithin(10);
+        EXPECT_TRUE(ended) << "still running 10 s after the signal\n" << child.output();
+        if (!ended)
+            child.killAfter(0);
+        const int status = child.reap();
+        if (ended) {
+            EXPECT_EQ(status, 128 + c.signal) << "ended by the signal itself\n" << child.output();
+        }
+        EXPECT_FALSE(child.printed("PROMPT AGAIN")) << "the run went on without its connection\n" << child.output();
+        EXPECT_FALSE(child.printed("ASKED")) << "the run reached its question\n" << child.output();
+        EXPECT_FALSE(child.printed("LOOP RETURNED")) << child.output();
+
+        // Attached at once by this process; none of the run's rows stayed.
+        ASSERT_NO_THROW(database.db()->Connect());
+        EXPECT_EQ(database.scalar("select count(*) from T"), "0");
+        database.db()->Disconnect();
+    }
+    database.db()->Connect();
+}
