@@ -125,6 +125,15 @@ wxString MainFrame::dropMissingMappings(const wxTreeItemId& item,
         wxTreeItemId next;
         wxTreeItemId databaseTable;
     };
+    // The exact name first: two columns may differ only in case.
+    auto findColumnPreferringExact = [this](const wxTreeItemId& tableItem,
+                                            const wxString& name) -> const TableColumn* {
+        wxTreeItemId found = findDatabaseColumnItem(tableItem, name, true);
+        if (!found.IsOk())
+            found = findDatabaseColumnItem(tableItem, name, false);
+        return found.IsOk() ? dynamic_cast<const TableColumn*>(databaseTree->GetItemData(found))
+                            : nullptr;
+    };
     wxTreeItemIdValue cookie;
     std::vector<Level> levels{{inputTree->GetFirstChild(item, cookie), databaseTableItem}};
     while (!levels.empty()) {
@@ -140,20 +149,34 @@ wxString MainFrame::dropMissingMappings(const wxTreeItemId& item,
         NodeData* node = nodeAt(*inputTree, child);
         const bool table = isTableItem(*inputTree, child);
         wxTreeItemId foundTable;
+        // A kept mapping takes the name as the database spells it: runs
+        // quote names, so another spelling would name nothing there.
+        auto keep = [&](const wxString& databaseName) {
+            if (databaseName == node->dbName) {
+                setMapping(child, node);
+                return;
+            }
+            setMapping(child, node, databaseName, node->isPrimaryKey());
+            settings.markModified();
+        };
         if (node && !node->dbName.empty()) {
             const wxString mapped = node->dbName;
             if (table) {
-                foundTable = findDatabaseTableItem(mapped, false);
+                // The exact name first: two tables may differ only in case.
+                foundTable = findDatabaseTableItem(mapped, true);
+                if (!foundTable.IsOk())
+                    foundTable = findDatabaseTableItem(mapped, false);
                 if (foundTable.IsOk()) {
-                    setMapping(child, node);
+                    keep(databaseTree->GetItemText(foundTable));
                 } else {
                     report += missingTableLine(mapped);
                     setMapping(child, node, wxString(), false);
                     settings.markModified();
                 }
-            } else if (enclosingTable.IsOk() &&
-                       findDatabaseColumnItem(enclosingTable, mapped, false).IsOk()) {
-                setMapping(child, node);
+            } else if (const TableColumn* column = enclosingTable.IsOk()
+                           ? findColumnPreferringExact(enclosingTable, mapped)
+                           : nullptr) {
+                keep(column->columnName);
             } else {
                 // A field whose table is unmapped or gone goes without a line.
                 if (enclosingTable.IsOk())

@@ -208,13 +208,13 @@ TEST_F(MappingTest, MismatchCheckReportsVanishedTablesAndColumns)
         bool bold;
     };
     const Row rows[] = {
-        {"kept table shows bold", &MappingTest::orders, "orders", true},
-        {"kept key field shows bold", &MappingTest::id, "Id", true},
+        {"kept table shows bold, spelt as the database does", &MappingTest::orders, "ORDERS", true},
+        {"kept key field shows bold, spelt as the database does", &MappingTest::id, "ID", true},
         {"vanished column unmapped", &MappingTest::name, "", false},
         {"vanished table unmapped", &MappingTest::lines, "", false},
         {"its field unmapped", &MappingTest::qty, "", false},
         {"field of an unmapped table unmapped", &MappingTest::x, "", false},
-        {"mixed-case column kept", &MappingTest::mixedId, "ID", true},
+        {"mixed-case column kept as the database spells it", &MappingTest::mixedId, "Id", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -222,10 +222,62 @@ TEST_F(MappingTest, MismatchCheckReportsVanishedTablesAndColumns)
         EXPECT_EQ(bold(this->*r.item), r.bold);
     }
     EXPECT_EQ(icon(id), treeIconKey) << "presentation re-applied to kept mappings";
+    EXPECT_TRUE(node(id)->primaryKey) << "a respelt mapping keeps its key flag";
     EXPECT_TRUE(frame->settings.isModified());
     EXPECT_FALSE(lastProjectWritten()) << "the check marks the project, the caller saves";
 
     EXPECT_EQ(frame->dropMissingMappings(root, wxTreeItemId()), "") << "a second check finds nothing";
+}
+
+// Names equal only once folded ("ß" and "ss") or only without case: a kept
+// mapping takes the database's spelling, and an exact match wins over one
+// that only folds alike.
+TEST_F(MappingTest, MismatchCheckTakesTheDatabaseSpellingOfWhatItKeeps)
+{
+    t.exec("create table ADRESSE (ID integer, \"STRASSE\" varchar(40));"
+           "create table BEIDE (\"STRASSE\" varchar(40), \"STRA\xc3\x9f" "E\" varchar(40))");
+    frame->loadDatabaseTree();
+    const wxTreeItemId adresse = add(root, "adresse");
+    const wxTreeItemId renamed = add(adresse, "strasse");
+    const wxTreeItemId beide = add(root, "beide");
+    const wxTreeItemId sharp = add(beide, "sharp");
+    const wxTreeItemId plain = add(beide, "plain");
+    const wxString eszett = wxString::FromUTF8("STRA\xc3\x9f" "E");
+
+    restore(adresse, "adresse");
+    restore(renamed, eszett, true);
+    restore(beide, "BEIDE");
+    restore(sharp, eszett);
+    restore(plain, "STRASSE");
+    frame->settings = ProjectSettings();
+    EXPECT_EQ(frame->dropMissingMappings(root, wxTreeItemId()), "");
+
+    struct Row
+    {
+        const char* why;
+        wxTreeItemId item;
+        wxString mapped;
+    };
+    const Row rows[] = {
+        {"a table mapped in other case takes the database's name", adresse, "ADRESSE"},
+        {"a column equal only once folded (the renamed column) takes its new name", renamed, "STRASSE"},
+        {"an exact table name stays", beide, "BEIDE"},
+        {"an exact column name stays though another folds alike", sharp, eszett},
+        {"the other exact column name stays", plain, "STRASSE"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(node(r.item)->dbName, r.mapped);
+        EXPECT_TRUE(bold(r.item));
+    }
+    EXPECT_TRUE(node(renamed)->primaryKey) << "the key flag goes with the new spelling";
+    EXPECT_TRUE(frame->settings.isModified()) << "the mappings changed";
+    EXPECT_FALSE(lastProjectWritten()) << "the check marks the project, the caller saves";
+
+    // Spelt as the database spells them, nothing is left to change.
+    frame->settings = ProjectSettings();
+    EXPECT_EQ(frame->dropMissingMappings(root, wxTreeItemId()), "");
+    EXPECT_FALSE(frame->settings.isModified()) << "a check that changes nothing marks nothing";
 }
 
 TEST_F(MappingTest, MismatchCheckWithoutADatabaseTreeKeepsEveryMapping)
@@ -409,12 +461,14 @@ TEST_F(MappingTest, NamesBeyondAsciiMatchWithoutCase)
     EXPECT_TRUE(bold(laenge));
     EXPECT_EQ(node(breite)->dbName, "BREITE");
 
-    // The check after a reload keeps mappings spelt in other case.
+    // The check after a reload keeps mappings spelt in other case, as the
+    // database spells them.
     restore(ete, L"\u00e9t\u00e9");
     restore(laenge, L"l\u00e4nge", true);
     EXPECT_EQ(frame->dropMissingMappings(root, wxTreeItemId()), "");
-    EXPECT_EQ(node(ete)->dbName, L"\u00e9t\u00e9");
-    EXPECT_EQ(node(laenge)->dbName, L"l\u00e4nge");
+    EXPECT_EQ(node(ete)->dbName, L"\u00c9T\u00c9");
+    EXPECT_EQ(node(laenge)->dbName, L"L\u00c4NGE");
+    EXPECT_TRUE(node(laenge)->primaryKey);
 
     // The mapping dialog proposes the column of the same name.
     MappingDialog dlg(frame, wxID_ANY, wxString());

@@ -625,3 +625,43 @@ TEST_F(RemoteRunImportTest, DelimitedFileOverTheServer)
               "1=Ann:10;2=Bob:null;3=Cid:30;5=Eve:50");
     EXPECT_FALSE(runTransactionOpen());
 }
+
+// A field mapped to a column whose name matches only once folded (ß and
+// ss), the column renamed and the database tree refreshed: the run writes
+// to the column by its new name.
+TEST_F(RunImportTest, AMappingKeptAfterARenameTakesTheNewSpelling)
+{
+    createTables("create table ADRESSEN (ID integer not null primary key, \"STRA\xc3\x9f" "E\" varchar(40))");
+    const wxString file = home.home() + "/adressen.csv";
+    {
+        wxFFile out(file, "wb");
+        ASSERT_TRUE(out.IsOpened());
+        out.Write(wxString("id,strasse\n1,Hauptstrasse 1\n2,Ringweg 7\n"));
+    }
+    frame->settings.set("case", "1");
+    ASSERT_TRUE(loadCsv(file));
+    frame->autoMapTree(frame->inputTree->GetRootItem());
+    ASSERT_EQ(node("adressen/strasse")->dbName, wxString::FromUTF8("STRA\xc3\x9f" "E"));
+
+    database->exec("alter table ADRESSEN alter column \"STRA\xc3\x9f" "E\" to STRASSE");
+    wxCommandEvent refresh;
+    ShownBox mismatch;
+    wxTEST_DIALOG(frame->OnRefresh(refresh), RecordBoxes(&mismatch));
+    EXPECT_EQ(mismatch.count, 0) << mismatch.message;
+    EXPECT_EQ(node("adressen/strasse")->dbName, "STRASSE") << "the database's own spelling";
+    EXPECT_TRUE(frame->inputTree->IsBold(item("adressen/strasse")));
+
+    std::string escaped;
+    auto run = [&] {
+        try {
+            runCommand();
+        } catch (const std::exception& e) {
+            escaped = e.what();
+        }
+    };
+    ShownBox question;
+    wxTEST_DIALOG(run(), ExpectOptions(), AnswerBox(wxID_YES, &question));
+    EXPECT_EQ(escaped, "") << "the run sent a name the table does not have";
+    EXPECT_EQ(question.message, "All 2 records imported.\nDo you wish to commit?");
+    EXPECT_EQ(committed("select count(*) from ADRESSEN where STRASSE in ('Hauptstrasse 1', 'Ringweg 7')"), "2");
+}
