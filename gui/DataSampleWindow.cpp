@@ -8,6 +8,8 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 void MainFrame::OnShowDataSample(wxCommandEvent&)
 {
     wxTreeItemId table = inputTree->GetSelection();
@@ -41,6 +43,10 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
                                     "dialog");
     // A modeless dialog only hides when closed; this one goes.
     window->Bind(wxEVT_CLOSE_WINDOW, [window](wxCloseEvent&) { window->Destroy(); });
+    dataSampleWindows.erase(std::remove_if(dataSampleWindows.begin(), dataSampleWindows.end(),
+                                           [](const wxWindowRef& w) { return !w; }),
+                            dataSampleWindows.end());
+    dataSampleWindows.push_back(window);
     wxGrid* grid = new wxGrid(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER,
                               "grid");
     grid->CreateGrid(20, 9);
@@ -79,4 +85,12 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
     grid->SetFocus();
     window->Show();
     window->CentreOnScreen(wxBOTH);
+}
+
+void MainFrame::closeDataSampleWindows()
+{
+    for (wxWindowRef& window : dataSampleWindows)
+        if (window)
+            window->Destroy();
+    dataSampleWindows.clear();
 }

@@ -8,10 +8,12 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class FileLoader;
 class MainWizard;
@@ -204,6 +206,10 @@ public:
 
     // Data sample window (gui/DataSampleWindow.cpp).
     void OnShowDataSample(wxCommandEvent& event);
+    // Closes the sample windows still open: their samples are of an input
+    // that the window no longer shows.
+    void closeDataSampleWindows();
+    std::vector<wxWindowRef> dataSampleWindows;
 
     // Loading the input file into the input tree (and, for XML, into
     // xmlDocument); each expects a cleared input tree.

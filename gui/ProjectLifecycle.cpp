@@ -107,6 +107,7 @@ void MainFrame::applyWizard()
         getDatabaseSession().acceptCandidate();
         loadDatabaseTree();
 
+        closeDataSampleWindows();
         inputTree->DeleteAllItems();
         const wxString inputFile = settings.getString("input_file");
         bool loaded = false;

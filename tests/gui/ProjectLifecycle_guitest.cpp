@@ -12,12 +12,14 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <vector>
@@ -243,6 +245,36 @@ TEST_F(ProjectLifecycleTest, ReuseRestoresMappingsWithoutNamingTheCopy)
     EXPECT_TRUE(frame->projectPath.empty());
     ASSERT_NE(node("NAME"), nullptr);
     EXPECT_EQ(node("NAME")->dbName, "NAME");
+}
+
+// A sample window left open holds the data of the project it was opened
+// in: a switch to another project closes it, a cancelled switch keeps it.
+TEST_F(ProjectLifecycleTest, ASampleWindowGoesWithTheProjectItShows)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    ASSERT_NE(node("customers"), nullptr);
+    const wxWindowList before = frame->GetChildren();
+    wxCommandEvent ev;
+    frame->OnShowDataSample(ev); // the selected table
+    wxWindowRef window;
+    for (wxWindow* w : frame->GetChildren())
+        if (dynamic_cast<wxDialog*>(w) && !before.Find(w))
+            window = w;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->GetLabel(), "Data sample from: customers");
+
+    start([](MainWizard&) { return wxID_CANCEL; });
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(window) << "a cancelled switch keeps the project, and its window";
+    EXPECT_TRUE(window->IsShown());
+
+    input = home.home() + "/suppliers.csv";
+    writeInput("ID;NAME\n7;Acme\n");
+    start([this](MainWizard& w) { return newProject(w); });
+    ASSERT_NE(node("suppliers"), nullptr);
+    EXPECT_EQ(node("customers"), nullptr);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(window) << "the window showing the previous project's data stays open";
 }
 
 TEST_F(ProjectLifecycleTest, ADatabaseTreeThatFailedToLoadNeverClearsMappings)
