@@ -16,6 +16,8 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
+#include <vector>
+
 wxString projectTitle(const wxString& projectPath)
 {
     if (projectPath.empty())
@@ -61,6 +63,17 @@ bool settingsDifferFromSaved(const ProjectSettings& current, const ProjectSettin
     }
 }
 
+void dropSettingsMissingFrom(ProjectSettings& settings, const ProjectSettings& next)
+{
+    std::vector<wxString> gone;
+    wxString unused;
+    for (const auto& entry : settings)
+        if (!next.lookup(entry.first, unused))
+            gone.push_back(entry.first);
+    for (const wxString& key : gone)
+        settings.remove(key);
+}
+
 void MainFrame::setProjectPath(const wxString& path)
 {
     projectPath = path;
@@ -100,6 +113,13 @@ void MainFrame::startProject(bool loadExisting)
 void MainFrame::applyWizard()
 {
     try {
+        {
+            // Settings no control bears are handed on by the wizard: those of
+            // the project being replaced must not stay behind.
+            ProjectSettings next;
+            wizard->saveSettings(next);
+            dropSettingsMissingFrom(settings, next);
+        }
         wizard->saveSettings(settings);
         const wxString path = wizard->getProjectPath();
         setProjectPath(projectPathAfterWizard(path, ProjectSettings::getLastProjectPath()));

@@ -21,3 +21,7 @@ InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag);
 // project file. "password" is never saved, and "link" is the wizard's own
 // one-off choice that loading a project always unticks.
 bool settingsDifferFromSaved(const ProjectSettings& current, const ProjectSettings& saved);
+
+// Removes from `settings` every key that `next` does not hold, so that a
+// setting of the project being replaced does not live on in the next one.
+void dropSettingsMissingFrom(ProjectSettings& settings, const ProjectSettings& next);

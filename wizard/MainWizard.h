@@ -47,7 +47,10 @@ public:
     // takes the project-file field's text and selects "load".
     bool loadProject(const wxString& path);
 
+    // Writes every control's value, and the kept settings, into target.
     void saveSettings(ProjectSettings& target);
+    // Puts the values into the controls; the values no control bears are
+    // kept (replacing those kept before).
     void applySettings(const ProjectSettings& values);
     wxString getProjectPath() const { return projectPath; }
 
@@ -79,6 +82,9 @@ public:
 
     ProjectSettings controlDefaults;
     wxString projectPath;
+    // The applied settings that no control bears (a later version's, say):
+    // saveSettings hands them on unchanged, so a save keeps them.
+    ProjectSettings::Map keptSettings;
 
     // Input-file page.
     wxRadioButton* formatXmlRadio = nullptr;

@@ -87,3 +87,14 @@ wxString markerKey(int number)
 {
     return wxString::Format("marker_%d", number);
 }
+
+bool isMarkerKey(const wxString& key)
+{
+    wxString digits;
+    if (!key.StartsWith("marker_", &digits) || digits.empty())
+        return false;
+    for (wxUniChar c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}

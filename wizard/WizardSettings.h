@@ -29,6 +29,8 @@ wxString defaultPassword();
 
 // "marker_1", "marker_2" ...: the ruler's markers, counted from 1.
 wxString markerKey(int number);
+// Whether a key has that form ("marker_" and decimal digits).
+bool isMarkerKey(const wxString& key);
 
 // Saved form of flags.
 inline wxString flagText(bool on)

@@ -90,16 +90,26 @@ void MainWizard::saveSettings(ProjectSettings& target)
     // Keys beyond the last marker would still cut columns at old offsets.
     for (wxString stale; target.lookup(markerKey(i), stale); ++i)
         target.remove(markerKey(i));
+
+    for (const auto& [key, value] : keptSettings)
+        target.set(key, value);
 }
 
 void MainWizard::applySettings(const ProjectSettings& values)
 {
+    keptSettings.clear();
     for (const auto& [key, value] : values) {
         if (key.empty() || setControlValue(inputFilePage, key, value))
             continue;
+        bool applied = false;
         for (wxWizardPageSimple* page : pages)
-            if (setControlValue(page, key, value))
+            if (setControlValue(page, key, value)) {
+                applied = true;
                 break;
+            }
+        // The ruler takes the markers below.
+        if (!applied && !isMarkerKey(key))
+            keptSettings[key] = value;
     }
     const std::set<unsigned> markers =
         values.getMarkers([](const wxString&, const wxString&) { ProjectSettings::showBadMarkerBox(); });

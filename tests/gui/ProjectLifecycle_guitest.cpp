@@ -277,6 +277,52 @@ TEST_F(ProjectLifecycleTest, ASampleWindowGoesWithTheProjectItShows)
     EXPECT_FALSE(window) << "the window showing the previous project's data stays open";
 }
 
+// A project file holding a setting this program does not know (a later
+// version's): loading it unchanged changes nothing, saving keeps the
+// setting, and the next project does not inherit it.
+TEST_F(ProjectLifecycleTest, AnUnknownSettingIsKeptAndIsNoChange)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(frame->saveProjectTo(project));
+    {
+        wxString text;
+        wxFile in(project);
+        ASSERT_TRUE(in.ReadAll(&text, wxConvUTF8));
+        in.Close();
+        ASSERT_EQ(text.Replace("<wizard>", "<wizard>\n  <future_option>7 days</future_option>", false), 1u);
+        wxFile out(project, wxFile::write);
+        ASSERT_TRUE(out.Write(text, wxConvUTF8));
+    }
+    auto loadIt = [&](MainWizard& w) {
+        w.loadRadio->SetValue(true);
+        w.projectFileText->ChangeValue(project);
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_TRUE(fillAndTest(w));
+        return wxID_OK;
+    };
+    start(loadIt);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(frame->projectPath, project);
+    EXPECT_FALSE(frame->settings.isModified()) << "the file was loaded unchanged";
+    EXPECT_FALSE(frame->isCommandEnabled(idSaveProject));
+
+    ASSERT_TRUE(frame->saveProjectTo(project));
+    ProjectSettings saved;
+    ASSERT_TRUE(saved.load(project));
+    wxString value;
+    EXPECT_TRUE(saved.lookup("future_option", value)) << "saving dropped the setting";
+    EXPECT_EQ(value, "7 days");
+
+    // Loaded again after the save: still no change.
+    start(loadIt);
+    EXPECT_FALSE(frame->settings.isModified());
+
+    // A new project starts without it.
+    start([this](MainWizard& w) { return newProject(w); });
+    EXPECT_FALSE(frame->settings.lookup("future_option", value)) << "inherited from the project before";
+}
+
 TEST_F(ProjectLifecycleTest, ADatabaseTreeThatFailedToLoadNeverClearsMappings)
 {
     start([this](MainWizard& w) { return newProject(w); });

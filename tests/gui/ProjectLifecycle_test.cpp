@@ -4,6 +4,7 @@
 #include "gui/ProjectLifecycle.h"
 
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 namespace {
@@ -73,6 +74,34 @@ TEST(ProjectLifecycle, WizardSettingsAgainstTheSavedOnes)
     };
     for (const Row& r : rows)
         EXPECT_EQ(settingsDifferFromSaved(make(r.current), make(r.saved)), r.differ) << r.why;
+}
+
+TEST(ProjectLifecycle, SettingsOfTheReplacedProjectGo)
+{
+    using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
+    const auto make = [](Pairs pairs) {
+        ProjectSettings s;
+        for (const auto& [key, value] : pairs)
+            s.set(key, value);
+        return s;
+    };
+    struct Row { Pairs current; Pairs next; Pairs left; const char* why; };
+    const Row rows[] = {
+        {{{"date", "%Y"}, {"future", "1"}}, {{"date", "%d"}}, {{"date", "%Y"}},
+         "a key the next project lacks goes; values are left to the wizard"},
+        {{{"date", "%Y"}, {"future", "1"}}, {{"date", "%Y"}, {"future", "2"}}, {{"date", "%Y"}, {"future", "1"}},
+         "keys both hold stay"},
+        {{}, {{"date", "%Y"}}, {}, "nothing to drop"},
+    };
+    for (const Row& r : rows) {
+        ProjectSettings settings = make(r.current);
+        dropSettingsMissingFrom(settings, make(r.next));
+        const std::map<wxString, wxString> left(settings.begin(), settings.end());
+        std::map<wxString, wxString> expected;
+        for (const auto& [key, value] : r.left)
+            expected[key] = value;
+        EXPECT_EQ(left, expected) << r.why;
+    }
 }
 
 } // namespace

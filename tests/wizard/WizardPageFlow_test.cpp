@@ -223,4 +223,22 @@ TEST(WizardSettingsTable, DefaultsAndKinds)
     EXPECT_FALSE(wizardDefault("server").empty()) << "the local machine's name";
 }
 
+TEST(WizardSettings, MarkerKeys)
+{
+    struct Row { const char* key; bool marker; const char* why; };
+    const Row rows[] = {
+        {"marker_1", true, "the first marker"},
+        {"marker_12", true, "several digits"},
+        {"marker_", false, "no number"},
+        {"marker_1a", false, "not all digits"},
+        {"marker_-1", false, "a sign is no digit"},
+        {"Marker_1", false, "keys are case-sensitive"},
+        {"xmarker_1", false, "the prefix starts the key"},
+        {"server", false, "a control's key"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(isMarkerKey(r.key), r.marker) << r.key << ": " << r.why;
+    EXPECT_TRUE(isMarkerKey(markerKey(3)));
+}
+
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(WizardTest, EverySettingSurvivesARoundTrip)
     EXPECT_EQ(out.getString("marker_2"), "12");
     EXPECT_EQ(out.getString("marker_3"), "30");
     wxString none;
-    EXPECT_FALSE(out.lookup("unknown", none)) << "keys without a control are ignored";
+    EXPECT_EQ(out.getString("unknown"), "no control") << "a key without a control is kept as it was";
     EXPECT_FALSE(out.lookup("marker_4", none));
 
     // Back to the defaults: every control and no markers.
@@ -66,6 +66,7 @@ TEST_F(WizardTest, EverySettingSurvivesARoundTrip)
     w.saveSettings(reset);
     for (const WizardSetting& s : wizardSettingTable())
         EXPECT_EQ(reset.getString(s.key), wizardDefault(s.key)) << s.key;
+    EXPECT_FALSE(reset.lookup("unknown", none)) << "the kept key belonged to the settings applied before";
 }
 
 TEST_F(WizardTest, MarkerKeysFollowTheRuler)
