@@ -90,7 +90,7 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
 void MainFrame::closeDataSampleWindows()
 {
     for (wxWindowRef& window : dataSampleWindows)
-        if (window)
+        if (window && !window->IsBeingDeleted())
             window->Destroy();
     dataSampleWindows.clear();
 }
