@@ -142,7 +142,7 @@ struct SignalCase
 };
 
 const SignalCase signalCases[] = {
-    {SIGTERM, "the issue's case: the client library would end the attachments and the program run on"},
+    {SIGTERM, "the client library would end the attachments and let the program run on"},
     {SIGINT, "the library's other signal (Ctrl+C in a terminal)"},
     {SIGHUP, "a closed terminal: the library leaves it alone, it must end the same way"},
 };
