@@ -522,3 +522,100 @@ TEST_F(WizardTest, ConnectionTestRefusesACharacterSetWithoutAnExactConverter)
         EXPECT_TRUE(getDatabaseSession().getCandidateCharsetConverter().isExact());
     }
 }
+
+namespace {
+// Answers a message box with OK and keeps its parent.
+class BoxParent : public wxExpectModalBase<wxMessageDialog, BoxParent>
+{
+public:
+    BoxParent(wxWindow** parent, wxString* caption) : parent(parent), caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *parent = dlg->GetParent();
+        *caption = dlg->GetCaption();
+        return wxID_OK;
+    }
+
+private:
+    wxWindow** parent;
+    wxString* caption;
+};
+}
+
+TEST_F(WizardTest, ConnectionTestBoxesBelongToTheWizardWhichKeepsTheFocus)
+{
+    TempDatabase t;
+    SessionRelease release;
+    // As in the program: the wizard over the main window, the application's
+    // top window, which a box without a better parent would go to.
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Main window");
+    wxTheApp->SetTopWindow(frame);
+    frame->Show();
+    wizard = new MainWizard(frame);
+    MainWizard& w = *wizard;
+
+    struct Case
+    {
+        const char* charset;
+        wxString path;
+        const char* caption;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"GB18030", stdToWx(t.path()), "Connection character set", "a set the program refuses before connecting"},
+        {"UTF8", home.home() + "/missing.fdb", "Database error", "a database path that does not exist"},
+    };
+    // Focus and activation arrive as events of the display: they are let in
+    // for a while before anything is looked at.
+    auto settle = [](std::function<bool()> done, int rounds) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            wxMilliSleep(25);
+            wxTheApp->Yield(true);
+        }
+    };
+    bool activeAtStart = false;
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        settle([&] { return w.IsActive(); }, 40);
+        activeAtStart = w.IsActive();
+    });
+    for (const Case& c : cases) {
+        auto parent = std::make_shared<wxWindow*>(nullptr);
+        steps.push_back([&w, &t, &c, parent] {
+            SCOPED_TRACE(c.why);
+            ASSERT_EQ(w.getPageId(w.GetCurrentPage()), P::database);
+            w.serverText->ChangeValue(stdToWx(t.server()));
+            w.databasePathText->ChangeValue(c.path);
+            w.userText->ChangeValue(stdToWx(t.user()));
+            w.passwordText->ChangeValue(stdToWx(t.password()));
+            w.databaseCharsetCombo->ChangeValue(c.charset);
+            wxButton* next = wxDynamicCast(w.FindWindow(wxID_FORWARD), wxButton);
+            ASSERT_NE(next, nullptr);
+            next->SetFocus();
+            wxString caption;
+            wxTEST_DIALOG(clickButton(next), BoxParent(parent.get(), &caption));
+            EXPECT_EQ(caption, c.caption);
+            EXPECT_EQ(*parent, &w) << "the box's parent is the wizard, not the main window";
+        });
+        steps.push_back([&, parent, frame, settle] {
+            SCOPED_TRACE(c.why);
+            settle([] { return false; }, 8);
+            EXPECT_EQ(w.getPageId(w.GetCurrentPage()), P::database) << "the wizard stays on its page";
+            EXPECT_TRUE(w.IsEnabled());
+            wxWindow* focus = wxWindow::FindFocus();
+            EXPECT_TRUE(focus && wxGetTopLevelParent(focus) == &w)
+                << "the focus is back in the wizard, not with the main window or nowhere";
+            if (activeAtStart) {
+                EXPECT_TRUE(w.IsActive()) << "the wizard is still the active window";
+                EXPECT_FALSE(frame->IsActive());
+            }
+        });
+    }
+    EXPECT_FALSE(runWithSteps(w, true, steps));
+    wizard->Destroy();
+    wizard = nullptr;
+    frame->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+}
