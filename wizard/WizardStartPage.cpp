@@ -211,8 +211,9 @@ bool MainWizard::testConnection()
         connected = getDatabaseSession().connect(p.server, p.databasePath, p.user, p.password, p.charset, this);
     }
     // Without a window manager nothing else would put it back in front of
-    // the main window.
-    Raise();
+    // the main window. (Raising a hidden window would show it.)
+    if (IsShown())
+        Raise();
     if (focusedBefore)
         focusedBefore->SetFocus();
     else
