@@ -75,7 +75,7 @@ DatabaseSession::~DatabaseSession()
 
 bool DatabaseSession::connect(const wxString& server, const wxString& databasePath,
                               const wxString& user, const wxString& password,
-                              const wxString& charset)
+                              const wxString& charset, wxWindow* boxParent)
 {
     candidateServerVersion = _("Unable to retrieve");
     candidateDatabaseCharset = _("Unknown");
@@ -84,7 +84,7 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
     if (!charsetIsServed(charset)) {
         candidateDatabase.clear();
         wxMessageBox(unservedCharsetText(charset), _("Connection character set"),
-                     wxOK | wxICON_ERROR, databaseErrorBoxParent(wxWindow::FindFocus()));
+                     wxOK | wxICON_ERROR, boxParent ? boxParent : databaseErrorBoxParent(wxWindow::FindFocus()));
         return false;
     }
     bool connected = false;
@@ -127,7 +127,7 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
         rollbackQuietly(tr);
         if (connected)
             return true;
-        showDatabaseErrorBox(e);
+        showDatabaseErrorBox(e, boxParent);
         return false;
     }
 }

@@ -23,6 +23,7 @@
 #include <list>
 
 class TableColumn;
+class wxWindow;
 
 class DatabaseSession
 {
@@ -37,9 +38,10 @@ public:
     // "Database error" box. A server that refuses the service manager or the
     // character-set query still gives true. A connection character set the
     // program cannot serve exactly (charsetIsServed) is refused in a box
-    // naming it, before anything reaches the server.
+    // naming it, before anything reaches the server. The boxes go over
+    // `boxParent` when given, else over the window that has the focus.
     bool connect(const wxString& server, const wxString& databasePath, const wxString& user,
-                 const wxString& password, const wxString& charset);
+                 const wxString& password, const wxString& charset, wxWindow* boxParent = nullptr);
     // Makes the candidate connection, its character set and texts current.
     void acceptCandidate();
     // Lets a tested candidate that was not taken go (the wizard was

@@ -79,10 +79,11 @@ void showUnexpectedExceptionBox(const std::exception& e)
     });
 }
 
-void showDatabaseErrorBox(const IBPP::Exception& e)
+void showDatabaseErrorBox(const IBPP::Exception& e, wxWindow* parent)
 {
     neverThrow([&] {
-        wxWindow* parent = databaseErrorBoxParent(wxWindow::FindFocus());
+        if (!parent)
+            parent = databaseErrorBoxParent(wxWindow::FindFocus());
         wxMessageBox(databaseErrorText(exceptionText(e)), _("Database error"),
                      wxOK | wxICON_EXCLAMATION, parent);
     });

@@ -28,9 +28,9 @@ private:
 void showDatabaseExceptionBox(const IBPP::Exception& e);
 // "Unexpected Error" box with the exception's text.
 void showUnexpectedExceptionBox(const std::exception& e);
-// "Database error" box of the database functions, over the dialog or frame
-// that has the focus.
-void showDatabaseErrorBox(const IBPP::Exception& e);
+// "Database error" box of the database functions, over `parent`, or when
+// none is given over the dialog or frame that has the focus.
+void showDatabaseErrorBox(const IBPP::Exception& e, wxWindow* parent = nullptr);
 
 // The texts and the parent the boxes use, apart so they can be checked
 // without opening a box.

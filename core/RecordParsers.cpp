@@ -377,6 +377,16 @@ bool FlatFile::parseRecord(std::vector<wxString>& fields, bool moreDataMayFollow
                 --recordChars;
                 lineEnd = 1;
             }
+            // A CR inside it: lines that end in CR alone (an old Mac file,
+            // or such lines after the last LF). Read on, they would all be
+            // one record; a CR inside a line that ends in LF stays text.
+            if (const wchar_t* cr = std::wmemchr(p, L'\r', recordChars)) {
+                fail(wxString::Format(_("The lines of the input file end in CR only (the first at offset %lld).\n"
+                                        "One record per line needs lines that end in LF or CR LF: from there on "
+                                        "the file cannot be read as records."),
+                                      static_cast<long long>(byteOffsetOfPending(static_cast<size_t>(cr - p)))));
+                return false;
+            }
         }
     }
 

@@ -72,7 +72,8 @@ private:
 
 // Fixed-width text: records of a fixed number of characters, or one per line
 // (LF or CR LF), cut into fields at ascending character positions. The bytes
-// before the first record are skipped unread.
+// before the first record are skipped unread. A CR inside a line that ends in
+// LF is text; lines that end in CR alone are refused, not read as one record.
 class FlatFile : public FileLoader
 {
 public:

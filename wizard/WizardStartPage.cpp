@@ -21,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 wxWizardPageSimple* MainWizard::createStartPage()
 {
@@ -193,13 +194,29 @@ bool MainWizard::leaveStartPage()
 
 bool MainWizard::testConnection()
 {
-    // Nothing may be clicked while the thread blocks in the client library.
-    wxWindowDisabler disableAll;
-    wxBusyInfo busy(_("Connecting to database..."), this);
-    wxTheApp->Yield(true);
+    // Disabling the windows takes the focus from the wizard, so the focus
+    // cannot choose the boxes' parent, and the wizard takes it back after.
+    wxWindow* focused = FindFocus();
+    wxWeakRef<wxWindow> focusedBefore(focused && wxGetTopLevelParent(focused) == this ? focused : nullptr);
+    bool connected = false;
+    {
+        // Nothing may be clicked while the thread blocks in the client library.
+        wxWindowDisabler disableAll;
+        wxBusyInfo busy(_("Connecting to database..."), this);
+        wxTheApp->Yield(true);
 
-    ProjectSettings values;
-    saveControlValues(pages[1], values);
-    const ConnectionParameters p = connectionParameters(values);
-    return getDatabaseSession().connect(p.server, p.databasePath, p.user, p.password, p.charset);
+        ProjectSettings values;
+        saveControlValues(pages[1], values);
+        const ConnectionParameters p = connectionParameters(values);
+        connected = getDatabaseSession().connect(p.server, p.databasePath, p.user, p.password, p.charset, this);
+    }
+    // Without a window manager nothing else would put it back in front of
+    // the main window. (Raising a hidden window would show it.)
+    if (IsShown())
+        Raise();
+    if (focusedBefore)
+        focusedBefore->SetFocus();
+    else
+        SetFocus();
+    return connected;
 }

@@ -508,9 +508,63 @@ TEST_F(HostileInputTest, FixedWidthFiles)
           "encoding.\n\nPlease try with some other character set",
           "Warning: Cannot load first line from input file."},
          {}, {}, {}, "<none>", "Latin-1 bytes declared as UTF-8"},
+        {"fw-cr-only.txt", Format::fixedWidth, {}, {},
+         {"Warning: The lines of the input file end in CR only (the first at offset 8).\nOne record per line needs "
+          "lines that end in LF or CR LF: from there on the file cannot be read as records.",
+          "Warning: Cannot load first line from input file."},
+         {}, {}, {}, "<none>", "lines that end in CR alone are refused, not loaded as one record"},
+        {"fw-cr-after-lf.txt", Format::fixedWidth, {}, stockMapping,
+         {"Warning: The lines of the input file end in CR only (the first at offset 17).\nOne record per line needs "
+          "lines that end in LF or CR LF: from there on the file cannot be read as records."},
+         {}, {},
+         {"Import stopped: The input file {file} could not be read past record 1.\n\nThe lines of the input file end "
+          "in CR only (the first at offset 17).\nOne record per line needs lines that end in LF or CR LF: from "
+          "there on the file cannot be read as records."},
+         "<none>", "CR-only lines after an LF line: the run stops and commits nothing"},
     };
     for (const HostileCase& c : cases)
         runCase(c, hostileFile(c.file), stockTable, stockRows, defaults);
+}
+
+// The file is loaded with LF line ends and then written again with CR alone
+// before the run: the run must not take its lines for one record.
+TEST_F(HostileInputTest, FixedWidthFileWithCrOnlyLinesAtRunTimeStopsTheRun)
+{
+    startCase("UTF8");
+    ASSERT_FALSE(HasFatalFailure());
+    createTables("recreate table LINES_ (CODE varchar(2) not null primary key, REST varchar(40))");
+    frame->settings.set("firstlinecolnames", "0");
+    frame->settings.set("marker_1", "2");
+    const wxString file = wxFileName::CreateTempFileName(home.home() + "/cr");
+    auto write = [&](const std::string& bytes) {
+        wxFFile f(file, "wb");
+        ASSERT_TRUE(f.IsOpened());
+        ASSERT_TRUE(f.Write(bytes.data(), bytes.size()));
+    };
+    write("AB123\nCD456\nEF789\n");
+    std::vector<wxString> loadSeen;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = loadFixedWidth(file), AnyBox(&loadSeen), AnyBox(&loadSeen));
+    ASSERT_TRUE(loaded) << joined(loadSeen);
+    const wxString table = wxFileName(file).GetName();
+    ASSERT_NE(map(table, "LINES_"), nullptr);
+    ASSERT_NE(map(table + "/Column1", "CODE", true), nullptr);
+    ASSERT_NE(map(table + "/Column2", "REST"), nullptr);
+
+    write("AB123\rCD456\rEF789\r");
+    std::vector<wxString> runSeen;
+    wxTEST_DIALOG(runCommand(), AnyBox(&runSeen), AnyBox(&runSeen), AnyBox(&runSeen));
+    EXPECT_EQ(joined(runSeen),
+              joined({"[options]", "Import stopped: The input file " + file +
+                                       " could not be read past record 0.\n\nThe lines of the input file end in CR "
+                                       "only (the first at offset 5).\nOne record per line needs lines that end in "
+                                       "LF or CR LF: from there on the file cannot be read as records."}));
+    EXPECT_TRUE(seenPrompts.empty()) << joined(seenPrompts);
+    EXPECT_FALSE(runTransactionOpen());
+    EXPECT_EQ(committed("select coalesce(cast(list(CODE || '=' || replace(REST, ascii_char(13), '<CR>'), ';') as "
+                        "varchar(2000)), '<none>') from LINES_"),
+              "<none>")
+        << "nothing is imported, least of all the three lines as one record";
 }
 
 TEST_F(HostileInputTest, XmlFiles)

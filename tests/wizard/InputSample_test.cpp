@@ -149,17 +149,18 @@ TEST_F(SampleFiles, TheRulerCountsColumnsAsTheReaderCuts)
 }
 
 // The ruler's lines are the records the fixed-width reader cuts, whatever
-// the line ends, so that markers are set on what will be imported.
+// the line ends, so that markers are set on what will be imported; lines
+// that the reader refuses are shown as it would have cut them.
 TEST_F(SampleFiles, TheRulerShowsTheRecordsTheReaderCuts)
 {
-    struct Row { std::string bytes; unsigned length; const char* why; };
+    struct Row { std::string bytes; unsigned length; bool refused; const char* why; };
     const Row rows[] = {
-        {"AB123\rCD456\rEF789\r", 0, "CR-only line ends make one record"},
-        {"AB123\r\nCD456\r\nEF789\r\n", 0, "CR LF"},
-        {"AB123\nCD456\nEF789", 0, "LF, the last line without one"},
-        {"AB123\rCD\r\nEF\n\r\nGH\r", 0, "mixed, with an empty line"},
-        {"AB\t12\nCD\t34\n", 0, "a tab is one column"},
-        {"AB123\r\nCD456\r\nX", 4, "fixed length: line ends are record text"},
+        {"AB123\rCD456\rEF789\r", 0, true, "CR-only line ends: one line, which the reader refuses"},
+        {"AB123\r\nCD456\r\nEF789\r\n", 0, false, "CR LF"},
+        {"AB123\nCD456\nEF789", 0, false, "LF, the last line without one"},
+        {"AB123\rCD\r\nEF\n\r\nGH\r", 0, false, "mixed, with an empty line"},
+        {"AB\t12\nCD\t34\n", 0, false, "a tab is one column"},
+        {"AB123\r\nCD456\r\nX", 4, false, "fixed length: line ends are record text"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -172,6 +173,7 @@ TEST_F(SampleFiles, TheRulerShowsTheRecordsTheReaderCuts)
 
         FlatFile reader(path, "UTF-8", {}, 0, static_cast<int>(r.length));
         ASSERT_TRUE(reader.isOpened());
+        reader.setWarningHandler([](const wxString&) {});
         std::vector<wxString> records;
         std::vector<wxString> fields;
         while (reader.getRecord(fields)) {
@@ -182,6 +184,12 @@ TEST_F(SampleFiles, TheRulerShowsTheRecordsTheReaderCuts)
             record.Replace("\n", ".");
             record.Replace("\t", " ");
             records.push_back(record);
+        }
+        EXPECT_EQ(reader.hasError(), r.refused);
+        if (r.refused) {
+            EXPECT_TRUE(records.empty()) << "nothing of a refused file is read as records";
+            EXPECT_EQ(ruler.getLines().size(), 1u);
+            continue;
         }
         EXPECT_EQ(ruler.getLines(), records);
     }

@@ -522,3 +522,80 @@ TEST_F(WizardTest, ConnectionTestRefusesACharacterSetWithoutAnExactConverter)
         EXPECT_TRUE(getDatabaseSession().getCandidateCharsetConverter().isExact());
     }
 }
+
+namespace {
+// Answers a message box with OK and keeps its parent.
+class BoxParent : public wxExpectModalBase<wxMessageDialog, BoxParent>
+{
+public:
+    BoxParent(wxWindow** parent, wxString* caption) : parent(parent), caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *parent = dlg->GetParent();
+        *caption = dlg->GetCaption();
+        return wxID_OK;
+    }
+
+private:
+    wxWindow** parent;
+    wxString* caption;
+};
+}
+
+TEST_F(WizardTest, ConnectionTestBoxesBelongToTheWizardWhichKeepsTheFocus)
+{
+    TempDatabase t;
+    SessionRelease release;
+    // As in the program: the wizard over the main window, the application's
+    // top window, which a box without a better parent would go to.
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Main window");
+    wxTheApp->SetTopWindow(frame);
+    frame->Show();
+    wizard = new MainWizard(frame);
+    MainWizard& w = *wizard;
+
+    struct Case
+    {
+        const char* charset;
+        wxString path;
+        const char* caption;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"GB18030", stdToWx(t.path()), "Connection character set", "a set the program refuses before connecting"},
+        {"UTF8", home.home() + "/missing.fdb", "Database error", "a database path that does not exist"},
+    };
+    std::vector<std::function<void()>> steps;
+    for (const Case& c : cases) {
+        steps.push_back([&w, &t, &c] {
+            SCOPED_TRACE(c.why);
+            ASSERT_EQ(w.getPageId(w.GetCurrentPage()), P::database);
+            w.serverText->ChangeValue(stdToWx(t.server()));
+            w.databasePathText->ChangeValue(c.path);
+            w.userText->ChangeValue(stdToWx(t.user()));
+            w.passwordText->ChangeValue(stdToWx(t.password()));
+            w.databaseCharsetCombo->ChangeValue(c.charset);
+            wxButton* next = wxDynamicCast(w.FindWindow(wxID_FORWARD), wxButton);
+            ASSERT_NE(next, nullptr);
+            next->SetFocus();
+            wxWindow* parent = nullptr;
+            wxString caption;
+            wxTEST_DIALOG(clickButton(next), BoxParent(&parent, &caption));
+            EXPECT_EQ(caption, c.caption);
+            EXPECT_EQ(parent, &w) << "the box's parent is the wizard, not the main window";
+            EXPECT_EQ(w.getPageId(w.GetCurrentPage()), P::database) << "the wizard stays on its page";
+            EXPECT_TRUE(w.IsEnabled());
+            // Looked at before the display's own focus events come in: other
+            // test programs on the same display may take the focus later.
+            wxWindow* focus = wxWindow::FindFocus();
+            EXPECT_EQ(focus, next) << "the focus is back where it was, not with the main window or nowhere";
+        });
+    }
+    EXPECT_FALSE(runWithSteps(w, true, steps));
+    wizard->Destroy();
+    wizard = nullptr;
+    frame->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+}
