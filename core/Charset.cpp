@@ -734,3 +734,15 @@ wxString ColumnTextCodec::decode(const std::string& bytes) const
 {
     return stdToWx(bytes, wire);
 }
+
+wxString textRefusalMessage(const wxString& field, const TextRefusal& refusal)
+{
+    if (refusal.character.GetValue() == 0)
+        return wxString::Format(_("Cannot write field %s: its text cannot be represented in the "
+                                  "character set %s."),
+                                field, refusal.charset);
+    return wxString::Format(_("Cannot write field %s: the character \"%s\" (U+%04X) cannot be "
+                              "represented in the character set %s."),
+                            field, wxString(refusal.character), unsigned(refusal.character.GetValue()),
+                            refusal.charset);
+}

@@ -78,6 +78,10 @@ struct TextRefusal
     wxString charset;
 };
 
+// "Cannot write field NAME: the character ... cannot be represented in the
+// character set SET."
+wxString textRefusalMessage(const wxString& field, const TextRefusal& refusal);
+
 // How the text of one column crosses to the server and back. The statement
 // carries it in the set the server describes the parameter or result column
 // with (the connection's; on a NONE connection the column's own, so the
@@ -103,6 +107,9 @@ public:
     bool passesAscii() const { return asciiExact; }
     // The wire converter (never null).
     const wxMBConv* wireConverter() const { return wire; }
+    // The server converts between the wire's set and the column's: text
+    // blobs it hands out are then copies that end with their transaction.
+    bool convertsOnServer() const { return column != nullptr; }
 
 private:
     const wxMBConv* wire;

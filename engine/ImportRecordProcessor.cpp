@@ -222,14 +222,7 @@ wxString RecordProcessor::failureMessage(const NodeData* node, const wxString& t
 {
     if (!textRefused)
         return wxString::Format(_("Cannot convert value to target datatype: %s."), typeName);
-    if (refusal.character.GetValue() == 0)
-        return wxString::Format(_("Cannot write field %s: its text cannot be represented in the "
-                                  "character set %s."),
-                                node->getDbName(), refusal.charset);
-    return wxString::Format(_("Cannot write field %s: the character \"%s\" (U+%04X) cannot be "
-                              "represented in the character set %s."),
-                            node->getDbName(), wxString(refusal.character),
-                            unsigned(refusal.character.GetValue()), refusal.charset);
+    return textRefusalMessage(node->getDbName(), refusal);
 }
 
 ColumnTextCodec RecordProcessor::textCodec(IBPP::Statement& statement, int number, const NodeData* node,

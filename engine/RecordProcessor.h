@@ -222,6 +222,8 @@ public:
         IBPP::SDT type = IBPP::sdUnknown;
         int scale = 0;
         bool octets = false;
+        // How the column's text comes from the table and goes to it.
+        ColumnTextCodec codec;
         bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
     };
 
@@ -242,6 +244,8 @@ private:
     // Filled by prepare: types of the result columns, key column numbers.
     std::vector<ColumnType> columnTypes;
     std::vector<int> keyColumns;
+    // How each key parameter's text goes, by parameter number - 1.
+    std::vector<ColumnTextCodec> keyCodecs;
     // selectByKey stands on the row found for the record being handled.
     bool rowFetched = false;
     // A unique index of the table lies within the key columns, so no key
