@@ -173,6 +173,8 @@ protected:
         auto& slot = (*dlg->getResults())[tableNode(table)];
         slot = std::make_unique<DataGridRows>();
         compareNodes(*slot, table, nodes, records);
+        // As the run ends: committed before the window shows.
+        getDatabaseSession().commit();
         dlg->addPages();
         dlg->Show();
         panel = dynamic_cast<ComparePanel*>(dlg->getNotebook()->GetPage(0));

@@ -15,18 +15,18 @@ namespace {
 class NoneConnectionRoad : public EndToEnd
 {
 protected:
-    void startWithWizard(const wxString& file)
+    void startWithWizard(const wxString& file, const wxString& connectionSet = "NONE")
     {
         std::vector<std::function<void(MainWizard&)>> pages = {
             newProjectPage(),
             onPage(P::database,
-                   [this](MainWizard& w) {
+                   [this, connectionSet](MainWizard& w) {
                        const TempDatabase& t = *database;
                        w.serverText->ChangeValue(stdToWx(t.server()));
                        w.databasePathText->ChangeValue(stdToWx(t.path()));
                        w.userText->ChangeValue(stdToWx(t.user()));
                        w.passwordText->ChangeValue(stdToWx(t.password()));
-                       w.databaseCharsetCombo->ChangeValue("NONE");
+                       w.databaseCharsetCombo->ChangeValue(connectionSet);
                    }),
             inputFilePage(&MainWizard::formatCsvRadio, file),
             onPage(P::delimited, [](MainWizard& w) {
@@ -90,6 +90,44 @@ TEST_F(NoneConnectionRoad, TextsReachColumnsOfOtherSetsAsWrittenAndCompareAsStor
     runImport();
     EXPECT_EQ(statuses, "1,2") << "row 1 identical, row 2 a differing pair";
     EXPECT_EQ(shownValue, u8"Größe") << "the grid shows the column's text, not its bytes";
+    EXPECT_TRUE(prompts.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The recommended UTF8 connection and a text blob of another set: the
+// server hands such a blob out as a converted copy that ends with the run's
+// transaction, and the comparer window shows it after that.
+class BlobOfAnotherSetRoad : public NoneConnectionRoad
+{
+};
+
+TEST_F(BlobOfAnotherSetRoad, TheComparerShowsTheTablesTextOfADifferingRow)
+{
+    database->exec(u8"create table WORDS (ID integer not null primary key, "
+                   u8"V varchar(20) character set WIN1252, B blob sub_type text character set WIN1252, "
+                   u8"S varchar(20) character set SJIS_0208);"
+                   u8"insert into WORDS values (1, 'a', '€uro', 'x');"
+                   u8"insert into WORDS values (2, 'b', 'Größe', 'y')");
+    const wxString file = writeFile("words.csv", u8"id,v,b,s\n1,a,Euro,x\n2,b,Größe,y\n");
+    startWithWizard(file, "UTF8");
+    ASSERT_NE(frame, nullptr);
+    options(compare(true, true, true, true));
+    std::vector<std::string> shown;
+    script.live<CompareDialog>("the comparer window", {[&](CompareDialog& d) {
+                                   ComparePanel* panel = dynamic_cast<ComparePanel*>(d.getNotebook()->GetPage(0));
+                                   ASSERT_NE(panel, nullptr);
+                                   DataGridTable* table = panel->grid->getDataGridTable();
+                                   for (int row = 0; row < panel->grid->GetNumberRows(); ++row)
+                                       shown.push_back(std::to_string(int(table->getRowStatus(row))) + ":" +
+                                                       table->GetValue(row, 2).utf8_string());
+                                   d.Close();
+                               }});
+    runImport();
+    EXPECT_EQ(shown, (std::vector<std::string>{"4:Euro", u8"4:€uro", u8"2:Größe"}))
+        << "the file's text, then the table's, then the identical row";
     EXPECT_TRUE(prompts.empty());
 }
 
