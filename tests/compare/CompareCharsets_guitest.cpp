@@ -243,3 +243,34 @@ TEST_F(ComparerCp943cConnection, TextsOfOtherBytesButTheSameCharactersAreIdentic
          {{L"\u2170\u2171\u2172", L"\u2235\u2179"}, {L"\u2160", L"x"}});
     EXPECT_EQ(shown(), u8"2:ⅰⅱⅲ,2:Ⅰ") << "both identical, none missing from the file";
 }
+
+// The comparer's Insert and Update write through the same check as the
+// import: the server would store the trade mark sign in a WIN1258 column
+// as the bullet, so that row fails alone and the others go in as written.
+TEST_F(ComparerColumnSets, WritesIntoAColumnOfAnotherSetAreStoredAsWrittenOrRefused)
+{
+    t.exec(u8"create table W (ID integer not null primary key, "
+           u8"NAME varchar(10) character set WIN1258);"
+           u8"insert into W values (3, 'old')");
+    open("W", {column("ID", true), column("NAME")},
+         {{L"1", L"\u2122"}, {L"2", L"\u01a1\u0111"}, {L"3", L"\u2122 new"}});
+    std::vector<wxString> seen;
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->getDataGridTable()->getRowStatus(r) == RowStatus::New)
+            grid->SelectRow(r, true);
+    wxTEST_DIALOG(clickButton(panel->insertButton), CountPrompts(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u) << "the row with the trade mark sign fails";
+    EXPECT_TRUE(seen[0].Contains("WIN1258")) << seen[0];
+
+    seen.clear();
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->getDataGridTable()->isDifferingInputCell(r, 1))
+            grid->SelectBlock(r, 1, r, 1, true);
+    wxTEST_DIALOG(clickButton(panel->updateButton), CountPrompts(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u) << "the update with the trade mark sign fails";
+    EXPECT_TRUE(seen[0].Contains("WIN1258")) << seen[0];
+    EXPECT_EQ(t.scalar("select cast(list(x, ',') as varchar(100)) from (select ID || ':' || NAME x from W order by ID)"),
+              u8"2:ơđ,3:old") << "nothing stored changed";
+}
