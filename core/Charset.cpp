@@ -316,7 +316,8 @@ wxString canonicalName(const wxString& firebirdName)
 // converts text into it from another set, though the set holds them (its
 // conversion from Unicode is not the inverse of its table): WIN1258 refuses
 // most of 0x80-0x9F and writes the trade mark sign as the bullet. Sorted;
-// the column-set survey checks them against the server.
+// the column-set survey fails when the server changes a character missing
+// here.
 struct ServerWriteGap
 {
     int id;
