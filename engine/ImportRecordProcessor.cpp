@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -203,13 +204,13 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
             _("Datatype not supported: column %s has a type that cannot be imported"),
             node->getDbName()));
 
-    ColumnTextCodec made;
+    // Made here only for a caller without the parameter's codec.
+    std::optional<ColumnTextCodec> made;
     if (!codec && (type == IBPP::sdString || type == IBPP::sdBlob)) {
-        made = textCodec(statement, parameter, node);
-        codec = &made;
+        made.emplace(textCodec(statement, parameter, node));
+        codec = &*made;
     }
     static const ColumnTextCodec utf8;
-    refusal = TextRefusal();
     if (bindConverted(statement, text, node, parameter, type, scale, codec ? *codec : utf8, refusal))
         return true;
     textRefused = type == IBPP::sdString || type == IBPP::sdBlob;
