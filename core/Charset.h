@@ -15,12 +15,31 @@
 // converter: input files, UTF8 and NONE connections and the default below.
 const wxMBConv& strictUtf8Converter();
 
+// Firebird's character sets by id (RDB$CHARACTER_SETS) with the other names
+// the server accepts for them (RDB$TYPES); a test checks the list against
+// the server.
+struct FirebirdCharsetName
+{
+    int id;
+    const char* name;       // upper case
+    bool own;               // the set's own name, not an alias
+};
+extern const FirebirdCharsetName firebirdCharsetNames[];
+extern const size_t firebirdCharsetNameCount;
+// The id of a set's name or alias (case and blanks around do not matter);
+// -1 for a name Firebird does not know. An empty name is NONE.
+int charsetIdOfName(const wxString& name);
+// The set's own name for an id; empty for an id Firebird does not have.
+wxString charsetNameOfId(int id);
+
 // Whether the program can write text in a Firebird character set exactly as
 // the server reads it: UTF8, UNICODE_FSS, NONE and the single- and
 // double-byte sets whose tables the program carries (core/CharsetTables.h).
-// Case and blanks around the name do not matter.
+// Case and blanks around the name do not matter; Firebird's aliases name
+// their set.
 bool charsetIsServed(const wxString& firebirdName);
-// The box text that refuses a connection in a set that is not served.
+// The box text that refuses a connection in a set that is not served, or
+// under a name that is no character set's.
 wxString unservedCharsetText(const wxString& firebirdName);
 
 // The converter of the connection character set.
@@ -50,6 +69,55 @@ private:
     wxString name;
     std::unique_ptr<wxMBConv> converter;
     bool exact = true;
+};
+
+// A character that cannot be written, and the set that cannot hold it.
+struct TextRefusal
+{
+    wxUniChar character;
+    wxString charset;
+};
+
+// "Cannot write field NAME: the character ... cannot be represented in the
+// character set SET."
+wxString textRefusalMessage(const wxString& field, const TextRefusal& refusal);
+
+// How the text of one column crosses to the server and back. The statement
+// carries it in the set the server describes the parameter or result column
+// with (the connection's; on a NONE connection the column's own, so the
+// bytes are the column's and nothing converts them). When that set is not
+// the column's, the server converts the text into the column's set by its
+// own tables, so a character must also be one that set holds as itself.
+class ColumnTextCodec
+{
+public:
+    // UTF-8 both ways, no column check.
+    ColumnTextCodec();
+    // wireSet: the described set id (IBPP ColumnCharset / ParameterCharset);
+    // columnSet: the column's own set id, -1 when not known.
+    ColumnTextCodec(int wireSet, int columnSet, const CharsetConverter& connection);
+
+    // The bytes to send; false (out empty) when a character would not reach
+    // the column as itself. refusal, when given, then names the first such
+    // character and the set that cannot hold it.
+    bool encode(const wxString& text, std::string& out, TextRefusal* refusal = nullptr) const;
+    // The text of bytes read from the column; "" when they do not decode.
+    wxString decode(const std::string& bytes) const;
+    // Every ASCII character reaches the column as its own byte.
+    bool passesAscii() const { return asciiExact; }
+    // The wire converter (never null).
+    const wxMBConv* wireConverter() const { return wire; }
+    // The server converts between the wire's set and the column's: text
+    // blobs it hands out are then copies that end with their transaction.
+    bool convertsOnServer() const { return column != nullptr; }
+
+private:
+    const wxMBConv* wire;
+    wxString wireName;
+    const wxMBConv* column = nullptr;   // null: no further check
+    wxString columnName;
+    int columnId = -1;
+    bool asciiExact = true;
 };
 
 // Wide to 8-bit. A null converter means UTF-8. Text the converter cannot

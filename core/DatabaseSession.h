@@ -21,6 +21,7 @@
 #include <wx/string.h>
 
 #include <list>
+#include <map>
 
 class TableColumn;
 class wxWindow;
@@ -76,6 +77,10 @@ public:
     // `list`, sorted (see core/TableMetadata.h). On failure (shown) nothing
     // is appended and false returned.
     bool loadTableColumns(std::list<TableColumn>& list);
+    // The character set id of every text column (CHAR, VARCHAR, text BLOB)
+    // of a table, by column name, read on the session transaction. Failures
+    // reach the caller.
+    std::map<wxString, int> loadColumnCharsets(const wxString& tableName);
 
     wxString getServerVersion() const { return serverVersion; }
     wxString getDatabaseCharset() const { return databaseCharset; }

@@ -130,3 +130,30 @@ bool DatabaseSession::loadTableColumns(std::list<TableColumn>& list)
     sortTableColumns(list);
     return true;
 }
+
+std::map<wxString, int> DatabaseSession::loadColumnCharsets(const wxString& tableName)
+{
+    std::map<wxString, int> sets;
+    IBPP::Statement st = createStatement();
+    st->Prepare("select rf.RDB$FIELD_NAME, f.RDB$CHARACTER_SET_ID "
+                "from RDB$RELATION_FIELDS rf "
+                "join RDB$FIELDS f on rf.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME "
+                "where rf.RDB$RELATION_NAME = ? and f.RDB$CHARACTER_SET_ID is not null "
+                "and (f.RDB$FIELD_TYPE in (14, 37, 40) "
+                "or (f.RDB$FIELD_TYPE = 261 and f.RDB$FIELD_SUB_TYPE = 1))");
+    const ColumnTextCodec nameCodec(st->ParameterCharset(1), -1, charsetConverter);
+    std::string table;
+    if (!nameCodec.encode(tableName, table))
+        return sets;
+    st->Set(1, table);
+    st->Execute();
+    const ColumnTextCodec columnCodec(st->ColumnCharset(1), -1, charsetConverter);
+    while (st->Fetch()) {
+        std::string column;
+        int16_t id = -1;
+        st->Get(1, column);
+        st->Get(2, id);
+        sets[columnCodec.decode(column).Trim(true)] = id;
+    }
+    return sets;
+}

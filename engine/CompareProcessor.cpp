@@ -105,6 +105,16 @@ std::string databaseString(IBPP::Statement& statement, int column)
     return bytes;
 }
 
+// A key text as UTF-8: the same text read from the table through any set,
+// or given by the input, gives the same part.
+void appendTextPart(std::string& key, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::string bytes(utf8.data(), utf8.length());
+    stripTrailingBlanks(bytes);
+    MapIndex::appendPart(key, bytes);
+}
+
 // The key part of a fetched column; numbers and times in one canonical
 // form, texts as their bytes, so both readings of a row agree.
 void appendDatabasePart(std::string& key, const CompareRecordProcessor::ColumnType& column,
@@ -128,9 +138,10 @@ void appendDatabasePart(std::string& key, const CompareRecordProcessor::ColumnTy
     case IBPP::sdString: {
         std::string bytes;
         statement->Get(c, bytes);
-        if (!column.octets)
-            stripTrailingBlanks(bytes);
-        MapIndex::appendPart(key, bytes);
+        if (column.octets)
+            MapIndex::appendPart(key, bytes);
+        else
+            appendTextPart(key, column.codec.decode(bytes));
         return;
     }
     case IBPP::sdSmallint:
@@ -211,10 +222,11 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         switch (column.type) {
         case IBPP::sdString: {
             std::string bytes;
-            if (wxToStdChecked(text, bytes, getDatabaseSession().getCharsetConverter())) {
-                if (!column.octets)
-                    stripTrailingBlanks(bytes);
-                MapIndex::appendPart(key, bytes);
+            if (column.codec.encode(text, bytes)) {
+                if (column.octets)
+                    MapIndex::appendPart(key, bytes);
+                else
+                    appendTextPart(key, text);
                 return;
             }
             break;
@@ -360,6 +372,7 @@ void CompareRecordProcessor::prepare(const wxString& name)
     }
     session.prepare(selectByKey, selectByKeySql(tableName, columns));
 
+    loadColumnCharsets(tableName);
     columnTypes.assign(columns.size(), ColumnType());
     for (size_t i = 0; i < columns.size(); ++i) {
         const int c = int(i) + 1;
@@ -367,9 +380,29 @@ void CompareRecordProcessor::prepare(const wxString& name)
         t.type = selectByKey->ColumnType(c);
         t.scale = selectByKey->ColumnScale(c);
         t.octets = t.type == IBPP::sdString && selectByKey->ColumnSubtype(c) == 1;
+        if (t.textual())
+            t.codec = textCodec(selectByKey, c, columns[i], true);
+    }
+    keyCodecs.assign(keyColumns.size(), ColumnTextCodec());
+    for (size_t k = 0; k < keyColumns.size(); ++k) {
+        const int parameter = int(k) + 1;
+        const IBPP::SDT type = selectByKey->ParameterType(parameter);
+        if (type == IBPP::sdString || type == IBPP::sdBlob)
+            keyCodecs[k] = textCodec(selectByKey, parameter, columns[size_t(keyColumns[k]) - 1]);
     }
     std::vector<NodeData*> nodes(columns);
     results->setupColumns(selectByKey, nodes);
+    // The rows read and the comparer's statements take each text as the
+    // comparison does.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!columnTypes[i].textual())
+            continue;
+        ResultsetColumnDef* def = results->getColumnDef(int(i));
+        if (auto* text = dynamic_cast<StringColumnDef*>(def))
+            text->setCodec(columnTypes[i].codec);
+        else if (auto* blob = dynamic_cast<BlobColumnDef*>(def))
+            blob->setCodec(columnTypes[i].codec);
+    }
     keyIsUnique = findUniqueKeyIndex();
 }
 
@@ -441,10 +474,11 @@ bool CompareRecordProcessor::bindKeyValues(RecordValues& values)
                              type.type == IBPP::sdLargeint;
         const int scale = integer ? selectByKey->ParameterScale(parameter) : 0;
         wxString typeName;
-        if (!bindValue(selectByKey, normalised, node, parameter, type.type, scale, typeName)) {
+        if (!bindValue(selectByKey, normalised, node, parameter, type.type, scale, typeName,
+                       &keyCodecs.at(size_t(parameter) - 1))) {
             RecordValues failing(&values);
             failing.setValue(node, text);
-            RecordDialog::ask(&failing, convertMessage(typeName), "INVALID_VALUE_2", false, false);
+            RecordDialog::ask(&failing, failureMessage(node, typeName), "INVALID_VALUE_2", false, false);
             return false;
         }
     }
@@ -489,9 +523,10 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         throw StopImportException(wxString::Format(
             _("Datatype not supported: column %s has a type that cannot be compared"), node->getDbName()));
     case IBPP::sdBlob: {
-        // Encoded as the import writes blob text.
+        // A text that cannot be written is no value the table can hold;
+        // text blobs compare as texts, whatever bytes carry them.
         std::string input;
-        if (!wxToStdChecked(text, input, getDatabaseSession().getCharsetConverter())) {
+        if (!t.codec.encode(text, input)) {
             equal = false;
             return true;
         }
@@ -499,7 +534,7 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         selectByKey->Get(column, blob);
         std::string stored;
         blob->Load(stored);
-        equal = input == stored;
+        equal = selectByKey->ColumnCharset(column) >= 0 ? t.codec.decode(stored) == text : input == stored;
         return true;
     }
     case IBPP::sdDate: {
@@ -530,13 +565,18 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
     case IBPP::sdString: {
-        // Text the connection cannot hold is no value the table can have.
+        // Text that cannot be written is no value the table can have. The
+        // rest compares as text: one text may come in other bytes than it
+        // went (a set with several forms of one character).
         std::string input;
-        if (!wxToStdChecked(text, input, getDatabaseSession().getCharsetConverter())) {
+        if (!t.codec.encode(text, input)) {
             equal = false;
             return true;
         }
-        equal = input == databaseString(selectByKey, column);
+        if (t.octets)
+            equal = input == databaseString(selectByKey, column);
+        else
+            equal = text == t.codec.decode(databaseString(selectByKey, column));
         return true;
     }
     case IBPP::sdDouble: {

@@ -15,73 +15,42 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// Whether the converter writes every ASCII character as that same byte
-// (UTF-8 and the single-byte sets do). Found once per converter by
-// converting all of ASCII; a converter made anew for another set is
-// probed again.
-bool asciiPassesThrough(const CharsetConverter& charset)
+// Binds text for a string parameter; false when it cannot reach the column
+// as written (it is never bound as something else).
+bool bindText(IBPP::Statement& statement, int parameter, const wxString& text,
+              const ColumnTextCodec& codec, TextRefusal& refusal)
 {
-    static const wxMBConv* probed = nullptr;
-    static wxString probedName;
-    static bool passes = false;
-    const wxMBConv* conv = charset.getConverter();
-    if (conv != probed || charset.getCharset() != probedName) {
-        wchar_t all[127];
-        char expected[127];
-        for (int c = 1; c < 128; ++c) {
-            all[c - 1] = static_cast<wchar_t>(c);
-            expected[c - 1] = static_cast<char>(c);
-        }
-        std::string bytes;
-        passes = wxToStdChecked(wxString(all, 127), bytes, conv) && bytes == std::string(expected, 127);
-        probed = conv;
-        probedName = charset.getCharset();
-    }
-    return passes;
-}
-
-// Binds text for a string parameter; false when the connection character
-// set cannot hold it (it is never bound as something else).
-bool bindText(IBPP::Statement& statement, int parameter, const wxString& text)
-{
-    const CharsetConverter& charset = getDatabaseSession().getCharsetConverter();
     // Short ASCII texts, the usual field, go over without the converter.
     const size_t length = text.length();
     char bytes[256];
-    if (length < sizeof bytes) {
+    if (length < sizeof bytes && codec.passesAscii()) {
         const wxChar* p = text.wc_str();
         size_t i = 0;
         while (i < length && p[i] > 0 && p[i] < 0x80) {
             bytes[i] = static_cast<char>(p[i]);
             ++i;
         }
-        if (i == length && asciiPassesThrough(charset)) {
+        if (i == length) {
             bytes[length] = '\0';
             statement->Set(parameter, static_cast<const char*>(bytes));
             return true;
         }
     }
     std::string converted;
-    if (!wxToStdChecked(text, converted, charset))
+    if (!codec.encode(text, converted, &refusal))
         return false;
     statement->Set(parameter, converted);
     return true;
 }
 
-// Text for a blob parameter; false when the connection character set
-// cannot hold it.
-bool databaseText(const wxString& text, std::string& out)
-{
-    return wxToStdChecked(text, out, getDatabaseSession().getCharsetConverter());
-}
-
 // The text (trimmed as asked, not empty-as-NULL) as a value of the
 // parameter's type; false when it is none.
 bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
-                   IBPP::SDT type, int scale)
+                   IBPP::SDT type, int scale, const ColumnTextCodec& codec, TextRefusal& refusal)
 {
     // Numbers read the node's decimal separator as '.'.
     wxString replaced;
@@ -102,7 +71,7 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
     switch (type) {
     case IBPP::sdBlob: {
         std::string bytes;
-        if (!databaseText(text, bytes))
+        if (!codec.encode(text, bytes, &refusal))
             return false;
         IBPP::Blob blob = IBPP::BlobFactory(statement->DatabasePtr(), statement->TransactionPtr());
         blob->Save(bytes);
@@ -110,7 +79,7 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
         return true;
     }
     case IBPP::sdString:
-        return bindText(statement, parameter, text);
+        return bindText(statement, parameter, text, codec, refusal);
     case IBPP::sdDate: {
         IBPP::Date value;
         if (!parseDateText(text, node->dateFormat, value))
@@ -213,8 +182,10 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
 }
 
 bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& input, const NodeData* node,
-                                int parameter, IBPP::SDT type, int scale, wxString& typeName)
+                                int parameter, IBPP::SDT type, int scale, wxString& typeName,
+                                const ColumnTextCodec* codec)
 {
+    textRefused = false;
     wxString trimmed;
     const bool trim = (node->trim || type == IBPP::sdBlob) && needsTrim(input);
     if (trim) {
@@ -233,22 +204,62 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
             _("Datatype not supported: column %s has a type that cannot be imported"),
             node->getDbName()));
 
-    if (bindConverted(statement, text, node, parameter, type, scale))
+    // Made here only for a caller without the parameter's codec.
+    std::optional<ColumnTextCodec> made;
+    if (!codec && (type == IBPP::sdString || type == IBPP::sdBlob)) {
+        made.emplace(textCodec(statement, parameter, node));
+        codec = &*made;
+    }
+    static const ColumnTextCodec utf8;
+    if (bindConverted(statement, text, node, parameter, type, scale, codec ? *codec : utf8, refusal))
         return true;
+    textRefused = type == IBPP::sdString || type == IBPP::sdBlob;
     // Named only on failure: it would be a copy for every value bound.
     typeName = parameterTypeName(type, scale);
     return false;
 }
 
+wxString RecordProcessor::failureMessage(const NodeData* node, const wxString& typeName) const
+{
+    if (!textRefused)
+        return wxString::Format(_("Cannot convert value to target datatype: %s."), typeName);
+    return textRefusalMessage(node->getDbName(), refusal);
+}
+
+ColumnTextCodec RecordProcessor::textCodec(IBPP::Statement& statement, int number, const NodeData* node,
+                                           bool column) const
+{
+    const auto found = columnCharsets.find(node);
+    const int columnSet = found == columnCharsets.end() ? -1 : found->second;
+    const int wireSet = column ? statement->ColumnCharset(number) : statement->ParameterCharset(number);
+    return ColumnTextCodec(wireSet, columnSet, getDatabaseSession().getCharsetConverter());
+}
+
+void RecordProcessor::loadColumnCharsets(const wxString& tableName)
+{
+    columnCharsets.clear();
+    const std::map<wxString, int> sets = getDatabaseSession().loadColumnCharsets(tableName);
+    for (const NodeData* node : columns) {
+        const auto found = sets.find(node->getDbName());
+        if (found != sets.end())
+            columnCharsets[node] = found->second;
+    }
+}
+
 std::vector<ImportRecordProcessor::ParameterKind>
-ImportRecordProcessor::describeParameters(IBPP::Statement& statement)
+ImportRecordProcessor::describeParameters(IBPP::Statement& statement,
+                                          const std::vector<const NodeData*>& nodes) const
 {
     std::vector<ParameterKind> kinds;
     const int count = statement->Parameters();
     kinds.reserve(size_t(count));
     for (int parameter = 1; parameter <= count; ++parameter) {
         const IBPP::SDT type = statement->ParameterType(parameter);
-        kinds.push_back({ type, parameterScale(statement, parameter, type) });
+        const NodeData* node = size_t(parameter) <= nodes.size() ? nodes[size_t(parameter) - 1] : nullptr;
+        ColumnTextCodec codec;
+        if (type == IBPP::sdString || type == IBPP::sdBlob)
+            codec = textCodec(statement, parameter, node);
+        kinds.push_back({ type, parameterScale(statement, parameter, type), codec });
     }
     return kinds;
 }
@@ -260,7 +271,7 @@ bool ImportRecordProcessor::bindParameter(IBPP::Statement& statement, const std:
     if (parameter < 1 || size_t(parameter) > kinds.size())
         return bindValue(statement, text, node, parameter, typeName);
     const ParameterKind& kind = kinds[size_t(parameter) - 1];
-    return bindValue(statement, text, node, parameter, kind.type, kind.scale, typeName);
+    return bindValue(statement, text, node, parameter, kind.type, kind.scale, typeName, &kind.codec);
 }
 
 bool ImportRecordProcessor::bindRecord(RecordValues& values, int& columnNumber)
@@ -293,9 +304,8 @@ bool ImportRecordProcessor::bindRecord(RecordValues& values, int& columnNumber)
                 // parent so a linked column still finds its value.
                 RecordValues failing(&values);
                 failing.setValue(node, text);
-                const int answer = RecordDialog::ask(
-                    &failing, wxString::Format(_("Cannot convert value to target datatype: %s."), typeName),
-                    "INVALID_VALUE", false, true);
+                const int answer = RecordDialog::ask(&failing, failureMessage(node, typeName),
+                                                     "INVALID_VALUE", false, true);
                 if (answer == wxID_OK)
                     return false;
             }
@@ -331,13 +341,22 @@ void ImportRecordProcessor::prepare(const wxString& tableName)
         throw StopImportException(
             wxString::Format(_("Need primary key column(s) to update records in %s"), tableName));
 
+    loadColumnCharsets(tableName);
+    // Parameters follow the columns (INSERT and SET), then the keys (WHERE).
+    std::vector<const NodeData*> nodes;
+    for (const NodeData* c : columns)
+        if (c->type != NodeKind::VirtualNone)
+            nodes.push_back(c);
     if (insertNew) {
         session.prepare(insertStatement, insertSql);
-        insertKinds = describeParameters(insertStatement);
+        insertKinds = describeParameters(insertStatement, nodes);
     }
     if (updateExisting) {
+        for (const NodeData* c : columns)
+            if (c->type != NodeKind::VirtualNone && c->isPrimaryKey())
+                nodes.push_back(c);
         session.prepare(updateStatement, updateSql);
-        updateKinds = describeParameters(updateStatement);
+        updateKinds = describeParameters(updateStatement, nodes);
     }
 }
 

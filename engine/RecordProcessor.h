@@ -3,6 +3,7 @@
 // a prototype that carries the run's options. Import processors write the
 // records into the table, compare processors file them as result rows.
 
+#include "core/Charset.h"
 #include "engine/ResultRows.h"
 #include "ibpp/ibpp.h"
 
@@ -39,9 +40,20 @@ public:
     bool bindValue(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
                    wxString& typeName);
     // The same with the parameter's type and scale already known (read
-    // once after prepare rather than asked for every value).
+    // once after prepare rather than asked for every value), and for text
+    // the codec of the parameter (textCodec; made anew when null).
     bool bindValue(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
-                   IBPP::SDT type, int scale, wxString& typeName);
+                   IBPP::SDT type, int scale, wxString& typeName, const ColumnTextCodec* codec = nullptr);
+
+    // After a bindValue that failed: the message of the record prompt.
+    // Names the character and the set for a text that cannot be written.
+    wxString failureMessage(const NodeData* node, const wxString& typeName) const;
+    // How text goes to the column of node through a parameter (or result
+    // column, when `column` is set) of the statement.
+    ColumnTextCodec textCodec(IBPP::Statement& statement, int number, const NodeData* node,
+                              bool column = false) const;
+    // Reads the character sets of the table's text columns (on prepare).
+    void loadColumnCharsets(const wxString& tableName);
 
 protected:
     RecordProcessor() = default;
@@ -50,6 +62,11 @@ protected:
 
     // Not owned: the nodes belong to the input tree.
     std::vector<NodeData*> columns;
+    // The character set id of each column node's text column.
+    std::map<const NodeData*, int> columnCharsets;
+    // Set by a bindValue that refused a text: which character, which set.
+    bool textRefused = false;
+    TextRefusal refusal;
 };
 
 class ImportRecordProcessor : public RecordProcessor
@@ -78,13 +95,17 @@ public:
     bool reportsErrors() const { return reportErrors; }
 
 private:
-    // A parameter's type and scale, as the statement described it.
+    // A parameter's type and scale, as the statement described it, and
+    // how its text goes.
     struct ParameterKind
     {
         IBPP::SDT type;
         int scale;
+        ColumnTextCodec codec;
     };
-    static std::vector<ParameterKind> describeParameters(IBPP::Statement& statement);
+    // nodes: the column node of each parameter, in order.
+    std::vector<ParameterKind> describeParameters(IBPP::Statement& statement,
+                                                  const std::vector<const NodeData*>& nodes) const;
     bool bindParameter(IBPP::Statement& statement, const std::vector<ParameterKind>& kinds,
                        const wxString& text, const NodeData* node, int parameter, wxString& typeName);
 
@@ -201,6 +222,8 @@ public:
         IBPP::SDT type = IBPP::sdUnknown;
         int scale = 0;
         bool octets = false;
+        // How the column's text comes from the table and goes to it.
+        ColumnTextCodec codec;
         bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
     };
 
@@ -221,6 +244,8 @@ private:
     // Filled by prepare: types of the result columns, key column numbers.
     std::vector<ColumnType> columnTypes;
     std::vector<int> keyColumns;
+    // How each key parameter's text goes, by parameter number - 1.
+    std::vector<ColumnTextCodec> keyCodecs;
     // selectByKey stands on the row found for the record being handled.
     bool rowFetched = false;
     // A unique index of the table lies within the key columns, so no key

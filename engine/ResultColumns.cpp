@@ -30,6 +30,17 @@ std::string connectionText(const wxString& text)
     return out;
 }
 
+// The same through a column's codec: a character the column cannot hold as
+// itself is refused, naming it.
+std::string columnText(const ColumnTextCodec& codec, const wxString& field, const wxString& text)
+{
+    std::string out;
+    TextRefusal refusal;
+    if (!codec.encode(text, out, &refusal))
+        throw TovError(textRefusalMessage(field, refusal));
+    return out;
+}
+
 wxString fixedText(double value, int decimals)
 {
     return wxString::FromCDouble(value, decimals);
@@ -531,7 +542,9 @@ wxString BlobColumnDef::getText(DataGridRowBuffer& row)
     }
     (*blob)->Close();
     wxString text;
-    if (isText)
+    if (isText && hasCodec)
+        text = codec.decode(bytes);
+    else if (isText)
         text = converter ? stdToWx(bytes, *converter) : stdToWx(bytes);
     else
         text = blobDumpText(bytes);
@@ -550,6 +563,14 @@ void BlobColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::
     converter = &connectionConverter;
     IBPP::Blob blob = IBPP::BlobFactory(statement->DatabasePtr(), statement->TransactionPtr());
     statement->Get(column, blob);
+    if (isText && hasCodec && codec.convertsOnServer()) {
+        // The server hands out a converted copy that ends with the
+        // transaction: its text is read now.
+        std::string bytes;
+        blob->Load(bytes);
+        row.setString(stringIndex, codec.decode(bytes));
+        return;
+    }
     row.setBlob(blobIndex, blob);
 }
 
@@ -562,7 +583,8 @@ void BlobColumnDef::bindToStatement(DataGridRowBuffer& row, int parameter, IBPP:
         // shown for it (a binary blob shows a hex dump).
         (*fetched)->Load(bytes);
     } else {
-        bytes = connectionText(row.getString(stringIndex));
+        bytes = hasCodec ? columnText(codec, getName(), row.getString(stringIndex))
+                         : connectionText(row.getString(stringIndex));
     }
     IBPP::Blob blob = IBPP::BlobFactory(statement->DatabasePtr(), statement->TransactionPtr());
     blob->Save(bytes);
@@ -598,7 +620,8 @@ void StringColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP
         row.setString(stringIndex, wxString::FromAscii(out.c_str(), out.size()));
         row.setBytes(stringIndex, value);
     } else {
-        row.setString(stringIndex, cutCharPadding(stdToWx(value, converter), maxChars));
+        row.setString(stringIndex, cutCharPadding(hasCodec ? codec.decode(value) : stdToWx(value, converter),
+                                                  maxChars));
     }
 }
 
@@ -607,6 +630,8 @@ void StringColumnDef::bindToStatement(DataGridRowBuffer& row, int parameter, IBP
     // A fetched binary value goes back as its bytes, never as its hex text.
     if (const std::string* bytes = row.getBytes(stringIndex))
         statement->Set(parameter, *bytes);
+    else if (hasCodec)
+        statement->Set(parameter, columnText(codec, getName(), row.getString(stringIndex)));
     else
         statement->Set(parameter, connectionText(row.getString(stringIndex)));
 }

@@ -3,6 +3,7 @@
 // a row, its display text, parsing an input text, reading a fetched value
 // and binding the value to a statement.
 
+#include "core/Charset.h"
 #include "ibpp/ibpp.h"
 
 #include <wx/string.h>
@@ -262,11 +263,16 @@ public:
     unsigned getStringIndex() const { return stringIndex; }
     unsigned getBlobIndex() const { return blobIndex; }
     bool isTextBlob() const { return isText; }
+    // How the column's text is read and written (the connection's converter
+    // until set).
+    void setCodec(const ColumnTextCodec& textCodec) { codec = textCodec; hasCodec = true; }
 
 private:
     unsigned stringIndex;
     unsigned blobIndex;
     bool isText;
+    ColumnTextCodec codec;
+    bool hasCodec = false;
     // The converter of the connection the blobs were fetched on.
     const CharsetConverter* converter = nullptr;
 };
@@ -290,10 +296,15 @@ public:
     void bindToStatement(DataGridRowBuffer& row, int parameter, IBPP::Statement& statement) override;
     unsigned getStringIndex() const { return stringIndex; }
     unsigned getMaxChars() const { return maxChars; }
+    // How the column's text is read and written (the connection's converter
+    // until set).
+    void setCodec(const ColumnTextCodec& textCodec) { codec = textCodec; hasCodec = true; }
 
 private:
     unsigned stringIndex;
     unsigned maxChars;
+    ColumnTextCodec codec;
+    bool hasCodec = false;
 };
 
 // The text of a CHAR(maxChars) value read on a connection whose character

@@ -121,12 +121,14 @@ public:
     const char* ColumnTable(int column) override;
     SDT ColumnType(int column) override;
     int ColumnSubtype(int column) override;
+    int ColumnCharset(int column) override;
     int ColumnSize(int column) override;
     int ColumnScale(int column) override;
 
     int Parameters() override;
     SDT ParameterType(int parameter) override;
     int ParameterSubtype(int parameter) override;
+    int ParameterCharset(int parameter) override;
     int ParameterSize(int parameter) override;
     int ParameterScale(int parameter) override;
 

@@ -517,6 +517,25 @@ int StatementImpl::ColumnSubtype(int n) { return column(n, "ColumnSubtype").var-
 int StatementImpl::ColumnSize(int n) { return column(n, "ColumnSize").var->sqllen; }
 int StatementImpl::ColumnScale(int n) { return -column(n, "ColumnScale").var->sqlscale; }
 
+namespace {
+// Text carries its set in the sub-type, a text blob in the scale; the
+// high byte is the collation.
+int describedCharset(short type, int subtype, int scale)
+{
+    if (type == SQL_TEXT || type == SQL_VARYING)
+        return subtype & 0xFF;
+    if (type == SQL_BLOB && subtype == 1)
+        return scale & 0xFF;
+    return -1;
+}
+} // namespace
+
+int StatementImpl::ColumnCharset(int n)
+{
+    const Column& c = column(n, "ColumnCharset");
+    return describedCharset(c.type, c.var->sqlsubtype, c.var->sqlscale);
+}
+
 int StatementImpl::Parameters()
 {
     if (!prepared)
@@ -528,6 +547,12 @@ SDT StatementImpl::ParameterType(int n) { return typeOf(param(n, "ParameterType"
 int StatementImpl::ParameterSubtype(int n) { return param(n, "ParameterSubtype").subtype; }
 int StatementImpl::ParameterSize(int n) { return param(n, "ParameterSize").length; }
 int StatementImpl::ParameterScale(int n) { return -param(n, "ParameterScale").scale; }
+
+int StatementImpl::ParameterCharset(int n)
+{
+    const Param& p = param(n, "ParameterCharset");
+    return describedCharset(p.type, p.subtype, p.scale);
+}
 
 // ---- parameters -------------------------------------------------------
 

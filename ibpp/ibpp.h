@@ -303,12 +303,18 @@ public:
     virtual int ColumnSubtype(int column) = 0;   // character set id or blob subtype
     virtual int ColumnSize(int column) = 0;      // bytes
     virtual int ColumnScale(int column) = 0;     // decimal places, 0 or more
+    // The character set id the server describes a text column (CHAR,
+    // VARCHAR, text BLOB) with: the connection's, or on a NONE connection
+    // the column's own. -1 for other columns.
+    virtual int ColumnCharset(int column) = 0;
 
     virtual int Parameters() = 0;
     virtual SDT ParameterType(int parameter) = 0;
     virtual int ParameterSubtype(int parameter) = 0;
     virtual int ParameterSize(int parameter) = 0;
     virtual int ParameterScale(int parameter) = 0;
+    // As ColumnCharset, for a parameter.
+    virtual int ParameterCharset(int parameter) = 0;
 
     virtual bool IsNull(int column) = 0;
     virtual void SetNull(int parameter) = 0;

@@ -154,3 +154,123 @@ TEST_F(ComparerWin1258, LettersTheSetLacksAreRefusedNotDecomposed)
     ASSERT_EQ(seen.size(), 1u) << "the letter WIN1258 lacks fails its row";
     EXPECT_EQ(committed(), "1:\xc6\xa1\xc4\x91,3:c\xcc\x81");
 }
+
+namespace {
+
+// A table of its own with a text blob and a key of another set than the
+// connection's, compared and shown in the comparer window.
+class ComparerColumnSets : public CompareFixture
+{
+protected:
+    explicit ComparerColumnSets(const std::string& charset = "UTF8") : CompareFixture(charset) {}
+    ~ComparerColumnSets() override { dlg.reset(); }
+
+    void open(const wxString& table, const std::vector<NodeData*>& nodes,
+              const std::vector<std::vector<const wchar_t*>>& records)
+    {
+        getDatabaseSession().startTransaction();
+        dlg = std::make_unique<CompareDialog>(nullptr);
+        auto& slot = (*dlg->getResults())[tableNode(table)];
+        slot = std::make_unique<DataGridRows>();
+        compareNodes(*slot, table, nodes, records);
+        // As the run ends: committed before the window shows.
+        getDatabaseSession().commit();
+        dlg->addPages();
+        dlg->Show();
+        panel = dynamic_cast<ComparePanel*>(dlg->getNotebook()->GetPage(0));
+        grid = panel->grid;
+    }
+
+    // "status:ID" of every grid row, in grid order.
+    std::string shown()
+    {
+        std::string out;
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            out += (r ? "," : "") + std::to_string(int(grid->getDataGridTable()->getRowStatus(r))) + ":" +
+                   grid->getDataGridTable()->GetValue(r, 0).utf8_string();
+        return out;
+    }
+
+    std::unique_ptr<CompareDialog> dlg;
+    ComparePanel* panel = nullptr;
+    DataGrid* grid = nullptr;
+};
+
+class ComparerCp943cConnection : public ComparerColumnSets
+{
+protected:
+    ComparerCp943cConnection() : ComparerColumnSets("CP943C") {}
+};
+
+} // namespace
+
+// The server hands out a text blob of another set than the connection's as
+// a converted copy that ends with the run's transaction: the window must
+// still show the table's value of a differing row.
+TEST_F(ComparerColumnSets, TextBlobsOfAnotherSetShowTheirValue)
+{
+    t.exec(u8"create table BL (ID integer not null primary key, "
+           u8"B blob sub_type text character set WIN1252);"
+           u8"insert into BL values (1, 'Größe');"
+           u8"insert into BL values (2, '€uro')");
+    open("BL", {column("ID", true), column("B")}, {{L"1", L"Gr\u00f6\u00dfe"}, {L"2", L"Euro"}});
+    EXPECT_EQ(shown(), "2:1,4:2,4:2") << "1 identical, 2 a differing pair";
+    DataGridTable* table = grid->getDataGridTable();
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    EXPECT_EQ(table->GetValue(0, 1), L"Gr\u00f6\u00dfe");
+    EXPECT_EQ(table->GetValue(1, 1), L"Euro") << "the file's value";
+    EXPECT_EQ(table->GetValue(2, 1), L"\u20acuro") << "the table's value, not an error";
+
+    // Update writes the file's text into the blob.
+    grid->ClearSelection();
+    grid->SelectBlock(1, 1, 1, 1, true);
+    clickButton(panel->updateButton);
+    EXPECT_EQ(t.scalar("select cast(B as varchar(20)) from BL where ID = 2"), "Euro");
+    EXPECT_EQ(shown(), "2:1");
+}
+
+// A CP943C connection writes some characters in other bytes than the
+// server gives back for them (it has several forms of one character): a
+// UTF8 column keyed on such a text is the same text, identical, found by
+// its key and never offered as missing from the file.
+TEST_F(ComparerCp943cConnection, TextsOfOtherBytesButTheSameCharactersAreIdentical)
+{
+    t.exec(u8"create table K (NAME varchar(10) character set UTF8 not null primary key, "
+           u8"NOTE varchar(10) character set UTF8);"
+           u8"insert into K values ('ⅰⅱⅲ', '∵ⅹ');"
+           u8"insert into K values ('Ⅰ', 'x')");
+    open("K", {column("NAME", true), column("NOTE")},
+         {{L"\u2170\u2171\u2172", L"\u2235\u2179"}, {L"\u2160", L"x"}});
+    EXPECT_EQ(shown(), u8"2:ⅰⅱⅲ,2:Ⅰ") << "both identical, none missing from the file";
+}
+
+// The comparer's Insert and Update write through the same check as the
+// import: the server would store the trade mark sign in a WIN1258 column
+// as the bullet, so that row fails alone and the others go in as written.
+TEST_F(ComparerColumnSets, WritesIntoAColumnOfAnotherSetAreStoredAsWrittenOrRefused)
+{
+    t.exec(u8"create table W (ID integer not null primary key, "
+           u8"NAME varchar(10) character set WIN1258);"
+           u8"insert into W values (3, 'old')");
+    open("W", {column("ID", true), column("NAME")},
+         {{L"1", L"\u2122"}, {L"2", L"\u01a1\u0111"}, {L"3", L"\u2122 new"}});
+    std::vector<wxString> seen;
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->getDataGridTable()->getRowStatus(r) == RowStatus::New)
+            grid->SelectRow(r, true);
+    wxTEST_DIALOG(clickButton(panel->insertButton), CountPrompts(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u) << "the row with the trade mark sign fails";
+    EXPECT_TRUE(seen[0].Contains("WIN1258")) << seen[0];
+
+    seen.clear();
+    grid->ClearSelection();
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->getDataGridTable()->isDifferingInputCell(r, 1))
+            grid->SelectBlock(r, 1, r, 1, true);
+    wxTEST_DIALOG(clickButton(panel->updateButton), CountPrompts(&seen, wxYES));
+    ASSERT_EQ(seen.size(), 1u) << "the update with the trade mark sign fails";
+    EXPECT_TRUE(seen[0].Contains("WIN1258")) << seen[0];
+    EXPECT_EQ(t.scalar("select cast(list(x, ',') as varchar(100)) from (select ID || ':' || NAME x from W order by ID)"),
+              u8"2:ơđ,3:old") << "nothing stored changed";
+}

@@ -180,3 +180,135 @@ TEST(CharsetSurvey, EverySetStoresTextAsWrittenOrRefusesIt)
     for (const auto& r : refused)
         EXPECT_TRUE(seenRefused.count(r.name)) << r.name << " should be refused (" << r.why << ")";
 }
+
+// Every set as a column's set, written through a UTF8 and through a NONE
+// connection as the program writes it (ColumnTextCodec over the statement's
+// description and the column's set) and read back through UTF8: each
+// character is stored as written, or the program refuses it. A UTF8
+// connection leaves the conversion into the column's set to the server, a
+// NONE connection stores the bytes as they come.
+TEST(CharsetSurvey, EveryColumnSetStoresTextAsWrittenOrTheProgramRefusesIt)
+{
+    TempDatabase t;
+    const std::vector<std::string> sets = characterSets(t);
+    ASSERT_GT(sets.size(), 40u) << "the server lists its character sets";
+    const std::vector<wxUniChar> all = candidates();
+
+    for (const std::string& set : sets) {
+        // OCTETS holds bytes, not characters: nothing to read back as text.
+        if (set == "OCTETS")
+            continue;
+        const int columnSet = charsetIdOfName(set);
+        ASSERT_GE(columnSet, 0) << set << " is a set the program knows";
+        t.exec("recreate table S (I integer, V varchar(" + std::to_string(batchBytes) +
+               ") character set " + set + ")");
+        for (const std::string connectionSet : {std::string("UTF8"), std::string("NONE")}) {
+            SCOPED_TRACE("column set " + set + ", connection set " + connectionSet);
+            t.exec("delete from S");
+            CharsetConverter connection;
+            connection.setCharset(connectionSet);
+            IBPP::Database w = t.connect(connectionSet);
+            IBPP::Transaction tr = IBPP::TransactionFactory(w);
+            tr->Start();
+            IBPP::Statement st = IBPP::StatementFactory(w, tr);
+            st->Prepare("insert into S values (?, ?)");
+            const ColumnTextCodec codec(st->ParameterCharset(2), columnSet, connection);
+
+            std::vector<wxString> batches(1);
+            std::vector<std::string> encoded(1);
+            size_t claimed = 0;
+            for (const wxUniChar& c : all) {
+                std::string bytes;
+                if (!codec.encode(wxString(c), bytes))
+                    continue;
+                ++claimed;
+                if (encoded.back().size() + bytes.size() > batchBytes) {
+                    batches.emplace_back();
+                    encoded.emplace_back();
+                }
+                batches.back() += c;
+                encoded.back() += bytes;
+            }
+            EXPECT_GE(claimed, set == "GB18030" ? 127u : 95u) << "the set holds at least printable ASCII";
+            for (size_t i = 0; i < batches.size(); ++i) {
+                std::string bytes;
+                EXPECT_TRUE(codec.encode(batches[i], bytes)) << "row " << i << " as a whole";
+                st->Set(1, int32_t(i));
+                st->Set(2, bytes);
+                try {
+                    st->Execute();
+                } catch (const IBPP::Exception& e) {
+                    ADD_FAILURE() << "the server refused characters the program writes: " << e.what();
+                }
+            }
+            tr->Commit();
+
+            IBPP::Transaction rt = IBPP::TransactionFactory(t.db(), IBPP::amRead);
+            rt->Start();
+            IBPP::Statement rs = IBPP::StatementFactory(t.db(), rt);
+            rs->Execute("select I, V from S order by I");
+            size_t rows = 0;
+            size_t changed = 0;
+            while (rs->Fetch()) {
+                int32_t i = 0;
+                std::string bytes;
+                rs->Get(1, i);
+                rs->Get(2, bytes);
+                if (size_t(i) >= batches.size()) {
+                    ADD_FAILURE() << "row " << i << " was never written";
+                    continue;
+                }
+                const wxString read = stdToWx(bytes);
+                if (read != batches[i]) {
+                    ++changed;
+                    ADD_FAILURE() << "row " << i << ": " << firstDifference(batches[i], read);
+                }
+                ++rows;
+            }
+            rt->Commit();
+            EXPECT_EQ(rows, batches.size());
+            EXPECT_EQ(changed, 0u) << "rows stored otherwise than written";
+        }
+    }
+}
+
+// The names the program knows are the server's: every set and alias it
+// lists, with the same id, and none besides.
+TEST(CharsetSurvey, TheProgramKnowsFirebirdsNamesAndAliases)
+{
+    TempDatabase t;
+    std::set<std::pair<int, std::string>> server, own;
+    IBPP::Transaction tr = IBPP::TransactionFactory(t.db(), IBPP::amRead);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(t.db(), tr);
+    st->Execute("select rdb$type, trim(rdb$type_name) from rdb$types "
+                "where rdb$field_name = 'RDB$CHARACTER_SET_NAME'");
+    while (st->Fetch()) {
+        int16_t id = 0;
+        std::string name;
+        st->Get(1, id);
+        st->Get(2, name);
+        server.insert({id, name});
+    }
+    st->Execute("select rdb$character_set_id, trim(rdb$character_set_name) from rdb$character_sets");
+    while (st->Fetch()) {
+        int16_t id = 0;
+        std::string name;
+        st->Get(1, id);
+        st->Get(2, name);
+        own.insert({id, name});
+        server.insert({id, name});
+    }
+    tr->Commit();
+    ASSERT_GT(own.size(), 40u);
+    for (const auto& entry : server) {
+        EXPECT_EQ(charsetIdOfName(entry.second), entry.first) << entry.second;
+        EXPECT_EQ(charsetIdOfName(" " + wxString(entry.second).Lower() + " "), entry.first)
+            << entry.second << " in lower case with blanks";
+    }
+    for (const auto& entry : own)
+        EXPECT_EQ(charsetNameOfId(entry.first), wxString(entry.second)) << entry.first;
+    for (size_t i = 0; i < firebirdCharsetNameCount; ++i)
+        EXPECT_TRUE(server.count({firebirdCharsetNames[i].id, firebirdCharsetNames[i].name}))
+            << firebirdCharsetNames[i].name << " is no name the server has";
+}

@@ -203,3 +203,47 @@ TEST(CharsetConverter, Utf8ConnectionRefusesWhatUtf8CannotCarry)
     mixed += "z";
     EXPECT_EQ(stdToWx(wxToStd(mixed, conv), conv), mixed) << "round trip with an embedded zero";
 }
+
+// Firebird accepts other names for its sets; they name that set. A name
+// that is no set's is refused as unknown, not as a set that cannot be
+// converted exactly.
+TEST(CharsetConverter, FirebirdsAliasesNameTheirSetAndUnknownNamesSaySo)
+{
+    struct Case
+    {
+        const char* name;
+        bool served;
+        const wchar_t* text;       // written through a converter of that name
+        const char* bytes;         // as the set's own converter writes it
+        const char* refusalWords;  // in the box text when not served
+        const char* why;
+    };
+    const Case cases[] = {
+        {"UTF-8", true, L"\u00e9", "\xc3\xa9", nullptr, "UTF8's alias"},
+        {"latin1", true, L"\u00e9", "\xe9", nullptr, "ISO8859_1's alias, any case"},
+        {" WIN_1252 ", true, L"\u20ac", "\x80", nullptr, "WIN1252's alias, blanks around"},
+        {"SJIS", true, L"\u00a5", "\\", nullptr, "SJIS_0208's alias"},
+        {"UTF_FSS", true, L"\u00e9", "\xc3\xa9", nullptr, "UNICODE_FSS's alias"},
+        {"BINARY", false, L"a", nullptr, "cannot convert text to it exactly", "OCTETS' alias: a set not served"},
+        {"GB18030", false, L"a", nullptr, "cannot convert text to it exactly", "a set without a table"},
+        {"LATIN-1", false, L"a", nullptr, "not the name of a character set this program knows",
+         "no name Firebird has"},
+        {"UTF16", false, L"a", nullptr, "not the name of a character set this program knows", "no Firebird set"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(charsetIsServed(c.name), c.served) << c.why;
+        CharsetConverter conv;
+        conv.setCharset(c.name);
+        EXPECT_EQ(conv.isExact(), c.served) << c.why;
+        EXPECT_EQ(conv.getCharset(), c.name) << "the name stays as given: " << c.why;
+        std::string bytes;
+        if (c.served) {
+            EXPECT_TRUE(wxToStdChecked(wxString(c.text), bytes, conv)) << c.why;
+            EXPECT_EQ(bytes, c.bytes) << c.why;
+        } else {
+            EXPECT_FALSE(wxToStdChecked(wxString(c.text), bytes, conv)) << c.why;
+            EXPECT_TRUE(unservedCharsetText(c.name).Contains(c.refusalWords)) << c.why << ": "
+                                                                              << unservedCharsetText(c.name);
+        }
+    }
+}

@@ -454,7 +454,8 @@ TEST_F(HostileInputTest, ValuesTheColumnsCannotTake)
 
     const HostileCase charset[] = {
         {"charset-win1252.csv", Format::delimited, {}, peopleMapping, {}, {},
-         {u8"INVALID_VALUE: Cannot convert value to target datatype: STRING. [NAME=中文]"},
+         {u8"INVALID_VALUE: Cannot write field NAME: the character \"中\" (U+4E2D) cannot be "
+          u8"represented in the character set WIN1252. [NAME=中文]"},
          {"Partial import: 2 of 3 records imported.\nDo you wish to commit?"}, u8"1=José:10;3=€5:30",
          "a WIN1252 connection cannot hold Chinese text: asked, never stored empty or as question marks"},
     };

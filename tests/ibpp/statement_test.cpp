@@ -457,3 +457,39 @@ TEST(Statement, SecondConnectionCharacterSet)
 }
 
 } // namespace
+
+// What the server says a text travels in: the connection's set, or on a
+// NONE connection the column's own (53 WIN1252, 5 SJIS_0208, 4 UTF8), for
+// parameters and result columns, text blobs included; -1 for other types.
+TEST(Statement, TextIsDescribedInTheConnectionsSetOrOnNoneInTheColumns)
+{
+    TempDatabase t;
+    t.exec("create table C (ID integer, V varchar(5) character set WIN1252, "
+           "S char(3) character set SJIS_0208, B blob sub_type text character set WIN1252, "
+           "U varchar(5) character set UTF8, X blob sub_type binary)");
+    struct Case
+    {
+        const char* connection;
+        int id, v, s, b, u, x;
+    } const cases[] = {
+        {"UTF8", -1, 4, 4, 4, 4, -1},
+        {"NONE", -1, 53, 5, 53, 4, -1},
+        {"WIN1252", -1, 53, 53, 53, 53, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connection);
+        IBPP::Database db = t.connect(c.connection);
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Prepare("insert into C values (?, ?, ?, ?, ?, ?)");
+        const int expected[] = {c.id, c.v, c.s, c.b, c.u, c.x};
+        for (int p = 1; p <= 6; ++p)
+            EXPECT_EQ(st->ParameterCharset(p), expected[p - 1]) << "parameter " << p;
+        st->Prepare("select ID, V, S, B, U, X from C where V = ?");
+        for (int col = 1; col <= 6; ++col)
+            EXPECT_EQ(st->ColumnCharset(col), expected[col - 1]) << "column " << col;
+        EXPECT_EQ(st->ParameterCharset(1), c.v) << "a WHERE parameter takes its column's description";
+        tr->Commit();
+    }
+}
