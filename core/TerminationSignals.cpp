@@ -13,6 +13,7 @@ namespace {
 
 // Touched by the signal handler: lock-free atomics only.
 std::atomic<int> noted{0};
+std::atomic<bool> libraryAsked{false};
 std::atomic<int> pipeRead{-1};
 std::atomic<int> pipeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
@@ -24,21 +25,10 @@ void onSignal(int signal)
     requestTermination(signal);
 }
 
-// Called by the client library's own thread for SIGINT and SIGTERM. The
-// handler above has normally noted the signal already; the library does not
-// say which of the two it was.
-void onClientLibrarySignal()
-{
-    requestTermination(SIGTERM);
-}
-
-} // namespace
-
-void requestTermination(int signal)
+// Makes the pipe readable. Async-signal-safe.
+void wake()
 {
     const int savedErrno = errno;
-    int none = 0;
-    noted.compare_exchange_strong(none, signal);
     const int fd = pipeWrite.load();
     if (fd >= 0) {
         const char byte = 1;
@@ -47,6 +37,24 @@ void requestTermination(int signal)
         }
     }
     errno = savedErrno;
+}
+
+// Called by the client library's own thread for SIGINT and SIGTERM, which
+// does not say which of the two it was. The program's own handler notes the
+// signal; this may come before it does, so it only wakes the watcher.
+void onClientLibrarySignal()
+{
+    libraryAsked = true;
+    wake();
+}
+
+} // namespace
+
+void requestTermination(int signal)
+{
+    int none = 0;
+    noted.compare_exchange_strong(none, signal);
+    wake();
 }
 
 bool installTerminationHandlers()
@@ -90,6 +98,13 @@ int terminationPipe()
 
 int terminationSignal()
 {
+    if (noted.load() == 0 && libraryAsked.load()) {
+        // The library's thread may run before the program's own handler.
+        for (int i = 0; i < 50 && noted.load() == 0; ++i)
+            ::usleep(10000);
+        if (noted.load() == 0)
+            return SIGTERM;
+    }
     return noted.load();
 }
 

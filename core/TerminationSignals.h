@@ -20,7 +20,9 @@ bool installTerminationHandlers();
 // installation.
 int terminationPipe();
 
-// The first termination signal that came, 0 while none did.
+// The first termination signal that came, 0 while none did. When only the
+// client library reported one, it waits a moment for the program's own
+// handler to say which, then takes SIGTERM.
 int terminationSignal();
 
 // Notes `signal` as if it had come. Async-signal-safe.

@@ -202,7 +202,7 @@ TEST(CharsetSurvey, EveryColumnSetStoresTextAsWrittenOrTheProgramRefusesIt)
         ASSERT_GE(columnSet, 0) << set << " is a set the program knows";
         t.exec("recreate table S (I integer, V varchar(" + std::to_string(batchBytes) +
                ") character set " + set + ")");
-        for (const std::string connectionSet : {std::string("UTF8"), std::string("NONE")}) {
+        for (const char* connectionSet : {"UTF8", "NONE"}) {
             SCOPED_TRACE("column set " + set + ", connection set " + connectionSet);
             t.exec("delete from S");
             CharsetConverter connection;
