@@ -201,6 +201,8 @@ public:
         IBPP::SDT type = IBPP::sdUnknown;
         int scale = 0;
         bool octets = false;
+        // CHAR(n): values come back padded to the declared length.
+        bool fixedLength = false;
         bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
     };
 

@@ -303,6 +303,8 @@ public:
     virtual int ColumnSubtype(int column) = 0;   // character set id or blob subtype
     virtual int ColumnSize(int column) = 0;      // bytes
     virtual int ColumnScale(int column) = 0;     // decimal places, 0 or more
+    // CHAR(n): the server pads every value to the declared length.
+    virtual bool ColumnFixedLength(int column) = 0;
 
     virtual int Parameters() = 0;
     virtual SDT ParameterType(int parameter) = 0;
