@@ -203,7 +203,6 @@ public:
         bool octets = false;
         // CHAR(n): values come back padded to the declared length.
         bool fixedLength = false;
-        bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
     };
 
 private:
