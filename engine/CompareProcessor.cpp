@@ -388,6 +388,29 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
 
+    // Every kind that holds no text by the conversion the import binds with.
+    ColumnValue input;
+    auto converts = [&] {
+        if (convertColumnText(text, node, t.type, t.scale, input))
+            return true;
+        typeName = parameterTypeName(t.type, t.scale);
+        return false;
+    };
+
+    if (isScaled(t)) {
+        // Exactly, as scaled integers; the input is rounded to the column's
+        // places as the import stores it.
+        if (!converts())
+            return false;
+        std::string dbText;
+        int64_t stored = 0;
+        selectByKey->Get(column, dbText);
+        if (!scaledFromKitText(dbText, t.scale, stored))
+            throw std::runtime_error("unreadable number in column: " + dbText);
+        equal = input.integer == stored;
+        return true;
+    }
+
     switch (t.type) {
     case IBPP::sdArray:
         throw StopImportException(_("Array datatype not supported"));
@@ -408,6 +431,30 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         equal = input == stored;
         return true;
     }
+    case IBPP::sdDate: {
+        IBPP::Date stored;
+        if (!converts())
+            return false;
+        selectByKey->Get(column, stored);
+        equal = input.date == stored;
+        return true;
+    }
+    case IBPP::sdTime: {
+        IBPP::Time stored;
+        if (!converts())
+            return false;
+        selectByKey->Get(column, stored);
+        equal = input.time == stored;
+        return true;
+    }
+    case IBPP::sdTimestamp: {
+        IBPP::Timestamp stored;
+        if (!converts())
+            return false;
+        selectByKey->Get(column, stored);
+        equal = input.timestamp == stored;
+        return true;
+    }
     case IBPP::sdString: {
         // Text the connection cannot hold is no value the table can have.
         std::string input;
@@ -426,53 +473,18 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         equal = input == stored;
         return true;
     }
-    default:
-        break;
-    }
-
-    // Every other kind by the conversion the import binds with.
-    ColumnValue input;
-    if (!convertColumnText(text, node, t.type, t.scale, input)) {
-        typeName = parameterTypeName(t.type, t.scale);
-        return false;
-    }
-    if (isScaled(t)) {
-        // Exactly, as scaled integers.
-        std::string dbText;
-        int64_t stored = 0;
-        selectByKey->Get(column, dbText);
-        if (!scaledFromKitText(dbText, t.scale, stored))
-            throw std::runtime_error("unreadable number in column: " + dbText);
-        equal = input.integer == stored;
-        return true;
-    }
-    switch (t.type) {
-    case IBPP::sdDate: {
-        IBPP::Date stored;
-        selectByKey->Get(column, stored);
-        equal = input.date == stored;
-        return true;
-    }
-    case IBPP::sdTime: {
-        IBPP::Time stored;
-        selectByKey->Get(column, stored);
-        equal = input.time == stored;
-        return true;
-    }
-    case IBPP::sdTimestamp: {
-        IBPP::Timestamp stored;
-        selectByKey->Get(column, stored);
-        equal = input.timestamp == stored;
-        return true;
-    }
     case IBPP::sdDouble: {
         double stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
         equal = input.real == stored;
         return true;
     }
     case IBPP::sdFloat: {
         float stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
         equal = input.single == stored;
         return true;
@@ -481,18 +493,20 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
     case IBPP::sdInteger:
     case IBPP::sdSmallint: {
         int64_t stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
         equal = input.integer == stored;
         return true;
     }
     case IBPP::sdBoolean: {
         bool stored = false;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
         equal = (input.integer != 0) == stored;
         return true;
     }
-    default:
-        break;
     }
     return false;
 }
