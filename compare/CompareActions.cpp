@@ -269,11 +269,21 @@ void ComparePanel::OnUpdate(wxCommandEvent&)
         if (!grid->IsSelection()) {
             const int row = grid->GetGridCursorRow();
             const int col = grid->GetGridCursorCol();
-            if (table->isDifferingInputCell(row, col)) {
+            if (!table->isDifferingInputCell(row, col))
+                return true;
+            // A value the column cannot hold is the row's question here
+            // too; a database refusal goes on to the database box.
+            wxString failure;
+            try {
                 updateRow(row, {col});
                 updated.push_back({row, {col}});
+                return true;
+            } catch (const RowFailure& e) {
+                failure = e.text;
             }
-            return true;
+            bool autoSkip = false;
+            return askAboutFailedRow(_("Update failed at row %s."), row, failure, autoSkip) !=
+                   RowAnswer::Rollback;
         }
         // The differing input cells among the selected ones, by row.
         std::map<int, std::set<int>, std::greater<int>> chosen;

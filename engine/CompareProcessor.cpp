@@ -23,62 +23,49 @@
 
 namespace {
 
-// The comparison's own reading of an input text: non-textual columns are
-// always trimmed and their empty texts are NULL; textual ones follow the
-// node's flags. False when the text counts as NULL.
+// An input text read as the import reads it for this column (trimming,
+// empty as NULL). False when the text counts as NULL.
 bool normaliseInput(const CompareRecordProcessor::ColumnType& column, const NodeData* node,
                     wxString& text)
 {
-    if (node->trim || !column.textual())
-        text.Trim(true).Trim(false);
-    return !(text.empty() && (node->treatEmptyAsNull || !column.textual()));
+    wxString scratch;
+    const wxString* value = columnValueText(text, node, column.type, scratch);
+    if (!value)
+        return false;
+    if (value != &text)
+        text = *value;
+    return true;
 }
 
-// The text as a number reads it: the node's decimal separator becomes '.'.
-// Most nodes keep '.', so that case costs no conversion.
-wxString numericText(const wxString& text, const NodeData* node)
-{
-    const wxString& separator = node->decimalSeparator;
-    if (separator.empty() || (separator.length() == 1 && separator[0] == L'.'))
-        return text;
-    return numberText(text, node);
-}
-
-// The kit's exact text of a scaled number ("-12.50") as the scaled integer.
+// The kit's exact text of a scaled number ("-12.50") as the scaled integer,
+// read by the parser the file's texts go through.
 bool scaledFromKitText(const std::string& text, int scale, int64_t& value)
 {
-    int64_t result = 0;
-    int places = -1;
-    size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        ++at;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && places < 0) {
-            places = 0;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return false;
-        if (__builtin_mul_overflow(result, 10, &result) || __builtin_add_overflow(result, c - '0', &result))
-            return false;
-        if (places >= 0)
-            ++places;
-    }
-    for (; places < scale; ++places)
-        if (__builtin_mul_overflow(result, 10, &result))
-            return false;
-    if (places > scale)
-        return false;
-    value = negative ? -result : result;
-    return true;
+    return parseScaledText(wxString::FromAscii(text.c_str(), text.size()), scale, value);
+}
+
+void stripTrailing(std::string& bytes, char pad)
+{
+    const size_t end = bytes.find_last_not_of(pad);
+    bytes.erase(end == std::string::npos ? 0 : end + 1);
 }
 
 void stripTrailingBlanks(std::string& bytes)
 {
-    const size_t end = bytes.find_last_not_of(' ');
-    bytes.erase(end == std::string::npos ? 0 : end + 1);
+    stripTrailing(bytes, ' ');
+}
+
+void stripTrailingBlanks(wxString& text)
+{
+    const size_t end = text.find_last_not_of(L' ');
+    text.erase(end == wxString::npos ? 0 : end + 1);
+}
+
+// What the server pads a text with, and ignores at the end when it
+// compares: binary text with zero bytes, any other with blanks.
+char paddingOf(const CompareRecordProcessor::ColumnType& column)
+{
+    return column.octets ? '\0' : ' ';
 }
 
 template <class T>
@@ -91,18 +78,7 @@ void appendNumberPart(std::string& key, T value)
 
 bool isScaled(const CompareRecordProcessor::ColumnType& column)
 {
-    return column.scale != 0 && (column.type == IBPP::sdSmallint || column.type == IBPP::sdInteger ||
-                                 column.type == IBPP::sdLargeint);
-}
-
-// A database string as it is compared: connection bytes without the blanks
-// that pad CHAR values.
-std::string databaseString(IBPP::Statement& statement, int column)
-{
-    std::string bytes;
-    statement->Get(column, bytes);
-    stripTrailingBlanks(bytes);
-    return bytes;
+    return isScaledType(column.type, column.scale);
 }
 
 // A key text as UTF-8: the same text read from the table through any set,
@@ -136,12 +112,15 @@ void appendDatabasePart(std::string& key, const CompareRecordProcessor::ColumnTy
     }
     switch (column.type) {
     case IBPP::sdString: {
+        // As the key select matches: without the padding at the end.
         std::string bytes;
         statement->Get(c, bytes);
-        if (column.octets)
+        if (column.octets) {
+            stripTrailing(bytes, paddingOf(column));
             MapIndex::appendPart(key, bytes);
-        else
+        } else {
             appendTextPart(key, column.codec.decode(bytes));
+        }
         return;
     }
     case IBPP::sdSmallint:
@@ -212,105 +191,58 @@ void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType&
         MapIndex::appendNullPart(key);
         return;
     }
-    if (isScaled(column)) {
-        int64_t value = 0;
-        if (parseScaledText(numericText(text, node), column.scale, value)) {
-            appendNumberPart(key, value);
+    if (column.type == IBPP::sdString) {
+        std::string bytes;
+        if (column.codec.encode(text, bytes)) {
+            if (column.octets) {
+                stripTrailing(bytes, paddingOf(column));
+                MapIndex::appendPart(key, bytes);
+            } else {
+                appendTextPart(key, text);
+            }
             return;
         }
     } else {
-        switch (column.type) {
-        case IBPP::sdString: {
-            std::string bytes;
-            if (column.codec.encode(text, bytes)) {
-                if (column.octets)
-                    MapIndex::appendPart(key, bytes);
-                else
-                    appendTextPart(key, text);
+        ColumnValue value;
+        if (convertColumnText(text, node, column.type, column.scale, value)) {
+            if (isScaled(column)) {
+                appendNumberPart(key, value.integer);
                 return;
             }
-            break;
-        }
-        case IBPP::sdSmallint:
-        case IBPP::sdInteger: {
-            int32_t value = 0;
-            if (parseInt32Text(numericText(text, node), value)) {
-                appendNumberPart(key, int64_t(value));
+            switch (column.type) {
+            case IBPP::sdSmallint:
+            case IBPP::sdInteger:
+            case IBPP::sdLargeint:
+                appendNumberPart(key, value.integer);
                 return;
-            }
-            break;
-        }
-        case IBPP::sdLargeint: {
-            int64_t value = 0;
-            if (parseInt64Text(numericText(text, node), value)) {
-                appendNumberPart(key, value);
+            case IBPP::sdFloat:
+                appendNumberPart(key, value.single);
                 return;
-            }
-            break;
-        }
-        case IBPP::sdFloat: {
-            float value = 0;
-            if (parseFloatText(numericText(text, node), value)) {
-                appendNumberPart(key, value);
+            case IBPP::sdDouble:
+                appendNumberPart(key, value.real);
                 return;
-            }
-            break;
-        }
-        case IBPP::sdDouble: {
-            double value = 0;
-            if (parseDoubleText(numericText(text, node), value)) {
-                appendNumberPart(key, value);
+            case IBPP::sdDate:
+                appendNumberPart(key, value.date.GetDate());
                 return;
-            }
-            break;
-        }
-        case IBPP::sdDate: {
-            IBPP::Date value;
-            if (parseDateText(text, node->dateFormat, value)) {
-                appendNumberPart(key, value.GetDate());
+            case IBPP::sdTime:
+                appendNumberPart(key, value.time.GetTime());
                 return;
-            }
-            break;
-        }
-        case IBPP::sdTime: {
-            IBPP::Time value;
-            if (parseTimeText(text, node->timeFormat, value)) {
-                appendNumberPart(key, value.GetTime());
+            case IBPP::sdTimestamp:
+                appendNumberPart(key,
+                                 int64_t(value.timestamp.GetDate()) * 864000000 + value.timestamp.GetTime());
                 return;
-            }
-            break;
-        }
-        case IBPP::sdTimestamp: {
-            IBPP::Timestamp value;
-            if (parseTimestampText(text, node->timestampFormat, value)) {
-                appendNumberPart(key, int64_t(value.GetDate()) * 864000000 + value.GetTime());
+            case IBPP::sdBoolean:
+                MapIndex::appendPart(key, value.integer ? "1" : "0", 1);
                 return;
+            default:
+                break;
             }
-            break;
-        }
-        case IBPP::sdBoolean: {
-            bool value = false;
-            if (parseBooleanText(text, value)) {
-                MapIndex::appendPart(key, value ? "1" : "0", 1);
-                return;
-            }
-            break;
-        }
-        default:
-            break;
         }
     }
     // A text the key select could not have taken: kept as written, it can
     // match no table row.
     const wxScopedCharBuffer utf8 = text.utf8_str();
     MapIndex::appendPart(key, "\x01" + std::string(utf8.data(), utf8.length()));
-}
-
-// A text that does not convert: the type is named for the prompt.
-bool failed(wxString& typeName, const wchar_t* name)
-{
-    typeName = name;
-    return false;
 }
 
 wxString convertMessage(const wxString& typeName)
@@ -380,6 +312,7 @@ void CompareRecordProcessor::prepare(const wxString& name)
         t.type = selectByKey->ColumnType(c);
         t.scale = selectByKey->ColumnScale(c);
         t.octets = t.type == IBPP::sdString && selectByKey->ColumnSubtype(c) == 1;
+        t.fixedLength = t.type == IBPP::sdString && selectByKey->ColumnFixedLength(c);
         if (t.textual())
             t.codec = textCodec(selectByKey, c, columns[i], true);
     }
@@ -501,18 +434,26 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
 
+    // Every kind that holds no text by the conversion the import binds with.
+    ColumnValue input;
+    auto converts = [&] {
+        if (convertColumnText(text, node, t.type, t.scale, input))
+            return true;
+        typeName = parameterTypeName(t.type, t.scale);
+        return false;
+    };
+
     if (isScaled(t)) {
         // Exactly, as scaled integers; the input is rounded to the column's
         // places as the import stores it.
-        const wchar_t* name = L"DOUBLE";
-        int64_t input = 0, stored = 0;
-        if (!parseScaledText(numericText(text, node), t.scale, input))
-            return failed(typeName, name);
+        if (!converts())
+            return false;
         std::string dbText;
+        int64_t stored = 0;
         selectByKey->Get(column, dbText);
         if (!scaledFromKitText(dbText, t.scale, stored))
             throw std::runtime_error("unreadable number in column: " + dbText);
-        equal = input == stored;
+        equal = input.integer == stored;
         return true;
     }
 
@@ -538,30 +479,27 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         return true;
     }
     case IBPP::sdDate: {
-        const wchar_t* name = L"DATE";
-        IBPP::Date input, stored;
-        if (!parseDateText(text, node->dateFormat, input))
-            return failed(typeName, name);
+        IBPP::Date stored;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.date == stored;
         return true;
     }
     case IBPP::sdTime: {
-        const wchar_t* name = L"TIME";
-        IBPP::Time input, stored;
-        if (!parseTimeText(text, node->timeFormat, input))
-            return failed(typeName, name);
+        IBPP::Time stored;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.time == stored;
         return true;
     }
     case IBPP::sdTimestamp: {
-        const wchar_t* name = L"TIMESTAMP";
-        IBPP::Timestamp input, stored;
-        if (!parseTimestampText(text, node->timestampFormat, input))
-            return failed(typeName, name);
+        IBPP::Timestamp stored;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.timestamp == stored;
         return true;
     }
     case IBPP::sdString: {
@@ -573,56 +511,59 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
             equal = false;
             return true;
         }
-        if (t.octets)
-            equal = input == databaseString(selectByKey, column);
-        else
-            equal = text == t.codec.decode(databaseString(selectByKey, column));
+        std::string stored;
+        selectByKey->Get(column, stored);
+        // CHAR(n) holds what the import writes padded to its length: the
+        // padding on either side is no difference. VARCHAR keeps every
+        // character.
+        if (t.octets) {
+            if (t.fixedLength) {
+                stripTrailing(input, paddingOf(t));
+                stripTrailing(stored, paddingOf(t));
+            }
+            equal = input == stored;
+        } else {
+            wxString storedText = t.codec.decode(stored);
+            if (t.fixedLength) {
+                stripTrailingBlanks(storedText);
+                stripTrailingBlanks(text);
+            }
+            equal = text == storedText;
+        }
         return true;
     }
     case IBPP::sdDouble: {
-        const wchar_t* name = L"DOUBLE";
-        double input = 0, stored = 0;
-        if (!parseDoubleText(numericText(text, node), input))
-            return failed(typeName, name);
+        double stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.real == stored;
         return true;
     }
     case IBPP::sdFloat: {
-        const wchar_t* name = L"FLOAT";
-        float input = 0, stored = 0;
-        if (!parseFloatText(numericText(text, node), input))
-            return failed(typeName, name);
+        float stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.single == stored;
         return true;
     }
-    case IBPP::sdLargeint: {
-        const wchar_t* name = L"INTEGER (64bit)";
-        int64_t input = 0, stored = 0;
-        if (!parseInt64Text(numericText(text, node), input))
-            return failed(typeName, name);
-        selectByKey->Get(column, stored);
-        equal = input == stored;
-        return true;
-    }
+    case IBPP::sdLargeint:
     case IBPP::sdInteger:
     case IBPP::sdSmallint: {
-        const wchar_t* name = t.type == IBPP::sdInteger ? L"INTEGER (32bit)" : L"INTEGER (16bit)";
-        int32_t input = 0, stored = 0;
-        if (!parseInt32Text(numericText(text, node), input))
-            return failed(typeName, name);
+        int64_t stored = 0;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = input.integer == stored;
         return true;
     }
     case IBPP::sdBoolean: {
-        const wchar_t* name = L"BOOLEAN";
-        bool input = false, stored = false;
-        if (!parseBooleanText(text, input))
-            return failed(typeName, name);
+        bool stored = false;
+        if (!converts())
+            return false;
         selectByKey->Get(column, stored);
-        equal = input == stored;
+        equal = (input.integer != 0) == stored;
         return true;
     }
     }

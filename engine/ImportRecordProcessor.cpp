@@ -52,22 +52,6 @@ bool bindText(IBPP::Statement& statement, int parameter, const wxString& text,
 bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeData* node, int parameter,
                    IBPP::SDT type, int scale, const ColumnTextCodec& codec, TextRefusal& refusal)
 {
-    // Numbers read the node's decimal separator as '.'.
-    wxString replaced;
-    const wxString& separator = node->decimalSeparator;
-    const bool plainPoint = separator.empty() || (separator.length() == 1 && separator[0] == L'.');
-    const wxString& number = plainPoint ? text : (replaced = numberText(text, node));
-    const bool scaled = scale != 0 && (type == IBPP::sdSmallint || type == IBPP::sdInteger ||
-                                       type == IBPP::sdLargeint);
-    if (scaled) {
-        // Exact from the decimal text: a double would lose digits beyond 15.
-        int64_t value;
-        if (!parseScaledText(number, scale, value))
-            return false;
-        statement->SetScaled(parameter, value);
-        return true;
-    }
-
     switch (type) {
     case IBPP::sdBlob: {
         std::string bytes;
@@ -80,83 +64,36 @@ bool bindConverted(IBPP::Statement& statement, const wxString& text, const NodeD
     }
     case IBPP::sdString:
         return bindText(statement, parameter, text, codec, refusal);
-    case IBPP::sdDate: {
-        IBPP::Date value;
-        if (!parseDateText(text, node->dateFormat, value))
-            return false;
-        statement->Set(parameter, value);
+    default:
+        break;
+    }
+
+    // Every other kind by the one conversion the comparer shares.
+    ColumnValue value;
+    if (!convertColumnText(text, node, type, scale, value))
+        return false;
+    if (isScaledType(type, scale)) {
+        statement->SetScaled(parameter, value.integer);
         return true;
     }
-    case IBPP::sdTime: {
-        IBPP::Time value;
-        if (!parseTimeText(text, node->timeFormat, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
-    case IBPP::sdTimestamp: {
-        IBPP::Timestamp value;
-        if (!parseTimestampText(text, node->timestampFormat, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
-    case IBPP::sdDouble: {
-        double value;
-        if (!parseDoubleText(number, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
-    case IBPP::sdFloat: {
-        float value;
-        if (!parseFloatText(number, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
-    case IBPP::sdLargeint: {
-        int64_t value;
-        if (!parseInt64Text(number, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
+    switch (type) {
+    case IBPP::sdDate: statement->Set(parameter, value.date); return true;
+    case IBPP::sdTime: statement->Set(parameter, value.time); return true;
+    case IBPP::sdTimestamp: statement->Set(parameter, value.timestamp); return true;
+    case IBPP::sdDouble: statement->Set(parameter, value.real); return true;
+    case IBPP::sdFloat: statement->Set(parameter, value.single); return true;
+    case IBPP::sdLargeint: statement->Set(parameter, value.integer); return true;
+    // A SMALLINT gets the 32-bit value: the kit refuses one out of range.
     case IBPP::sdInteger:
-    case IBPP::sdSmallint: {
-        // A SMALLINT gets the 32-bit value: the kit refuses one out of range.
-        int32_t value;
-        if (!parseInt32Text(number, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
-    case IBPP::sdBoolean: {
-        bool value;
-        if (!parseBooleanText(text, value))
-            return false;
-        statement->Set(parameter, value);
-        return true;
-    }
+    case IBPP::sdSmallint: statement->Set(parameter, static_cast<int32_t>(value.integer)); return true;
+    case IBPP::sdBoolean: statement->Set(parameter, value.integer != 0); return true;
+    case IBPP::sdBlob:
+    case IBPP::sdString:
     case IBPP::sdArray:
     case IBPP::sdUnknown:
         break;
     }
     return false;
-}
-
-} // namespace
-
-namespace {
-
-// Whether Trim would change the text (it takes ASCII white space from
-// either end; most texts have none, and then no copy is made).
-bool needsTrim(const wxString& text)
-{
-    if (text.empty())
-        return false;
-    auto blank = [](wxChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    return blank(text.wc_str()[0]) || blank(text.wc_str()[text.length() - 1]);
 }
 
 } // namespace
@@ -186,14 +123,9 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
                                 const ColumnTextCodec* codec)
 {
     textRefused = false;
-    wxString trimmed;
-    const bool trim = (node->trim || type == IBPP::sdBlob) && needsTrim(input);
-    if (trim) {
-        trimmed = input;
-        trimmed.Trim(true).Trim(false);
-    }
-    const wxString& text = trim ? trimmed : input;
-    if (text.empty() && (node->treatEmptyAsNull || type == IBPP::sdBlob)) {
+    wxString scratch;
+    const wxString* text = columnValueText(input, node, type, scratch);
+    if (!text) {
         statement->SetNull(parameter);
         return true;
     }
@@ -211,7 +143,7 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
         codec = &*made;
     }
     static const ColumnTextCodec utf8;
-    if (bindConverted(statement, text, node, parameter, type, scale, codec ? *codec : utf8, refusal))
+    if (bindConverted(statement, *text, node, parameter, type, scale, codec ? *codec : utf8, refusal))
         return true;
     textRefused = type == IBPP::sdString || type == IBPP::sdBlob;
     // Named only on failure: it would be a copy for every value bound.

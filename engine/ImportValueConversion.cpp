@@ -1,6 +1,8 @@
 #include "engine/ImportValueConversion.h"
 
 #include "core/DateTimeParser.h"
+#include "core/NodeData.h"
+#include "engine/RecordValues.h"
 
 #include <charconv>
 #include <cmath>
@@ -219,20 +221,30 @@ bool parseScaledText(const wxString& text, int scale, int64_t& scaled)
     DecimalText d;
     if (!splitDecimal(text, true, d))
         return false;
-    int64_t result = 0;
+    // The magnitude unsigned: the smallest value has no positive twin.
+    const uint64_t limit =
+        uint64_t(std::numeric_limits<int64_t>::max()) + (d.negative ? 1u : 0u);
+    uint64_t magnitude = 0;
+    auto add = [&](wxChar c) {
+        const unsigned digit = unsigned(c - '0');
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
     for (size_t i = 0; i < d.integerCount; ++i)
-        if (!accumulate(result, d.integerDigits[i]))
+        if (!add(d.integerDigits[i]))
             return false;
     const size_t places = static_cast<size_t>(scale);
-    for (size_t i = 0; i < places; ++i) {
-        const wxChar c = i < d.fractionCount ? d.fractionDigits[i] : '0';
-        if (!accumulate(result, c))
+    for (size_t i = 0; i < places; ++i)
+        if (!add(i < d.fractionCount ? d.fractionDigits[i] : '0'))
             return false;
+    if (d.fractionCount > places && d.fractionDigits[places] >= '5') {
+        if (magnitude == limit)
+            return false;
+        ++magnitude;
     }
-    if (d.fractionCount > places && d.fractionDigits[places] >= '5' &&
-        __builtin_add_overflow(result, 1, &result))
-        return false;
-    scaled = d.negative ? -result : result;
+    scaled = d.negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     return true;
 }
 
@@ -308,6 +320,109 @@ bool parseTimestampText(const wxString& text, const wxString& format, IBPP::Time
         return false;
     value = IBPP::Timestamp(kitDate(parts), kitTime(parts));
     return true;
+}
+
+namespace {
+
+// Whether Trim would change the text (it takes ASCII white space from
+// either end; most texts have none, and then no copy is made).
+bool needsTrim(const wxString& text)
+{
+    if (text.empty())
+        return false;
+    auto blank = [](wxChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    return blank(text.wc_str()[0]) || blank(text.wc_str()[text.length() - 1]);
+}
+
+// Formats of a column without a node: the ISO forms.
+const wxString& dateFormatOf(const NodeData* node)
+{
+    static const wxString iso("%Y-%m-%d");
+    return node ? node->dateFormat : iso;
+}
+
+const wxString& timeFormatOf(const NodeData* node)
+{
+    static const wxString iso("%H:%M:%S");
+    return node ? node->timeFormat : iso;
+}
+
+const wxString& timestampFormatOf(const NodeData* node)
+{
+    static const wxString iso("%Y-%m-%d %H:%M:%S");
+    return node ? node->timestampFormat : iso;
+}
+
+} // namespace
+
+const wxString* columnValueText(const wxString& text, const NodeData* node, IBPP::SDT type,
+                                wxString& scratch)
+{
+    const bool blob = type == IBPP::sdBlob;
+    const wxString* value = &text;
+    if ((blob || (node && node->trim)) && needsTrim(text)) {
+        scratch = text;
+        scratch.Trim(true).Trim(false);
+        value = &scratch;
+    }
+    if (value->empty() && (blob || (node && node->treatEmptyAsNull)))
+        return nullptr;
+    return value;
+}
+
+bool isScaledType(IBPP::SDT type, int scale)
+{
+    return scale != 0 &&
+           (type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint);
+}
+
+bool convertColumnText(const wxString& text, const NodeData* node, IBPP::SDT type, int scale,
+                       ColumnValue& value)
+{
+    // Numbers read the node's decimal separator as '.'; most nodes keep
+    // '.', and then no copy is made.
+    wxString replaced;
+    const bool plainPoint = !node || node->decimalSeparator.empty() ||
+                            (node->decimalSeparator.length() == 1 && node->decimalSeparator[0] == L'.');
+    const wxString& number = plainPoint ? text : (replaced = numberText(text, node));
+    if (isScaledType(type, scale))
+        // Exact from the decimal text: a double would lose digits beyond 15.
+        return parseScaledText(number, scale, value.integer);
+    switch (type) {
+    case IBPP::sdDate:
+        return parseDateText(text, dateFormatOf(node), value.date);
+    case IBPP::sdTime:
+        return parseTimeText(text, timeFormatOf(node), value.time);
+    case IBPP::sdTimestamp:
+        return parseTimestampText(text, timestampFormatOf(node), value.timestamp);
+    case IBPP::sdDouble:
+        return parseDoubleText(number, value.real);
+    case IBPP::sdFloat:
+        return parseFloatText(number, value.single);
+    case IBPP::sdLargeint:
+        return parseInt64Text(number, value.integer);
+    case IBPP::sdInteger:
+    case IBPP::sdSmallint: {
+        int32_t narrow = 0;
+        if (!parseInt32Text(number, narrow))
+            return false;
+        value.integer = narrow;
+        return true;
+    }
+    case IBPP::sdBoolean: {
+        bool flag = false;
+        if (!parseBooleanText(text, flag))
+            return false;
+        value.integer = flag ? 1 : 0;
+        return true;
+    }
+    case IBPP::sdBlob:
+    case IBPP::sdString:
+    case IBPP::sdArray:
+    case IBPP::sdUnknown:
+        break;
+    }
+    return false;
 }
 
 const wxString& parameterTypeName(IBPP::SDT type, int scale)

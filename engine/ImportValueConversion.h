@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class NodeData;
+
 // Optional leading white space and sign, then decimal digits; the whole text
 // must be one integer within 32 bits.
 bool parseInt32Text(const wxString& text, int32_t& value);
@@ -42,6 +44,38 @@ bool parseBooleanText(const wxString& text, bool& value);
 bool parseDateText(const wxString& text, const wxString& format, IBPP::Date& value);
 bool parseTimeText(const wxString& text, const wxString& format, IBPP::Time& value);
 bool parseTimestampText(const wxString& text, const wxString& format, IBPP::Timestamp& value);
+
+// A file text as the value of one column, the one rule by which the import
+// binds it and the comparer compares, shows and writes it.
+//
+// First the text itself: trimmed at both ends when the node trims (a blob
+// always), then NULL when it is empty and the node reads empty texts as
+// NULL (a blob always). Returns the text to convert, or nullptr for NULL;
+// scratch holds the trimmed copy when one was needed.
+const wxString* columnValueText(const wxString& text, const NodeData* node, IBPP::SDT type,
+                                wxString& scratch);
+
+// The value of a column that holds no text: which member is set follows the
+// type (and scale: integer storage with a scale is a scaled number).
+struct ColumnValue
+{
+    // SMALLINT and INTEGER (32 bits; the kit refuses a SMALLINT beyond its
+    // range), BIGINT, a scaled number as its scaled integer, BOOLEAN 0 or 1.
+    int64_t integer = 0;
+    double real = 0;
+    float single = 0;
+    IBPP::Date date;
+    IBPP::Time time;
+    IBPP::Timestamp timestamp;
+};
+// True when the integer storage of this type holds a scaled number.
+bool isScaledType(IBPP::SDT type, int scale);
+// The text (after columnValueText) as a value of a column that is neither
+// text nor blob: numbers read the node's decimal separator as '.', dates
+// and times the node's formats (the ISO forms without a node). False when
+// it is no such value, or the type holds text or nothing convertible.
+bool convertColumnText(const wxString& text, const NodeData* node, IBPP::SDT type, int scale,
+                       ColumnValue& value);
 
 // The name a failure message shows for a parameter of this type and scale:
 // "DOUBLE" for any scaled number, "INTEGER (32bit)", "BOOLEAN", ...; empty

@@ -225,6 +225,8 @@ public:
         // How the column's text comes from the table and goes to it.
         ColumnTextCodec codec;
         bool textual() const { return type == IBPP::sdString || type == IBPP::sdBlob; }
+        // CHAR(n): values come back padded to the declared length.
+        bool fixedLength = false;
     };
 
 private:

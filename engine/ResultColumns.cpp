@@ -2,18 +2,12 @@
 
 #include "core/Charset.h"
 #include "core/DatabaseSession.h"
-#include "core/DateTimeParser.h"
 #include "core/Errors.h"
 #include "core/NodeData.h"
 #include "engine/ImportValueConversion.h"
-#include "engine/RecordValues.h"
 #include "engine/ResultRows.h"
 
 #include <wx/intl.h>
-
-#include <cfloat>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -46,60 +40,15 @@ wxString fixedText(double value, int decimals)
     return wxString::FromCDouble(value, decimals);
 }
 
-// error is the untranslated message: only a failure pays for its lookup.
-double parseDouble(const wxString& text, const NodeData* node, const char* error)
+// A file text by the one conversion the import binds with; error is the
+// untranslated message: only a failure pays for its lookup.
+ColumnValue fileValue(const wxString& text, const NodeData* node, IBPP::SDT type, int scale,
+                      const char* error)
 {
-    double value = 0;
-    if (!numberText(text, node).ToCDouble(&value))
+    ColumnValue value;
+    if (!convertColumnText(text, node, type, scale, value))
         throw TovError(wxGetTranslation(error) + text);
     return value;
-}
-
-// Formats of a column without a node: the ISO forms.
-const wxString& dateFormatOf(const NodeData* node)
-{
-    static const wxString iso("%Y-%m-%d");
-    return node ? node->dateFormat : iso;
-}
-
-const wxString& timeFormatOf(const NodeData* node)
-{
-    static const wxString iso("%H:%M:%S");
-    return node ? node->timeFormat : iso;
-}
-
-const wxString& timestampFormatOf(const NodeData* node)
-{
-    static const wxString iso("%Y-%m-%d %H:%M:%S");
-    return node ? node->timestampFormat : iso;
-}
-
-// The same parse as the comparison's, so a value shown is the value compared.
-DateTimeParts parseParts(const wxString& text, const wxString& format, const char* error)
-{
-    DateTimeParts parts;
-    parts.centuryPivot = 20;
-    if (format.empty() || !parseDateTime(parts, text, format))
-        throw TovError(wxGetTranslation(error) + text);
-    return parts;
-}
-
-IBPP::Date dateOf(const DateTimeParts& p, const wxString& text, const char* error)
-{
-    try {
-        return IBPP::Date(p.year, p.month + 1, p.day);
-    } catch (const IBPP::Exception&) {
-        throw TovError(wxGetTranslation(error) + text);
-    }
-}
-
-IBPP::Time timeOf(const DateTimeParts& p, const wxString& text, const char* error)
-{
-    try {
-        return IBPP::Time(p.hour, p.minute, p.second, p.millisecond * 10);
-    } catch (const IBPP::Exception&) {
-        throw TovError(wxGetTranslation(error) + text);
-    }
 }
 
 wxString dateText(int day)
@@ -131,31 +80,6 @@ wxString int64Text(int64_t value)
     if (value < 0)
         digits[--at] = '-';
     return wxString::FromAscii(digits + at, size_t(21 - at));
-}
-
-bool parseInt64(const wxString& text, int64_t& value)
-{
-    const size_t length = text.length();
-    size_t at = 0;
-    const bool negative = length > 0 && text[0] == '-';
-    if (negative) {
-        if (length == 1)
-            return false;
-        at = 1;
-    }
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    uint64_t magnitude = 0;
-    for (; at < length; ++at) {
-        const wxUniChar c = text[at];
-        if (c < '0' || c > '9')
-            return false;
-        const unsigned digit = unsigned(c.GetValue() - '0');
-        if (magnitude > (limit - digit) / 10)
-            return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    value = negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude);
-    return true;
 }
 
 wxString blobDumpText(const std::string& bytes)
@@ -206,12 +130,11 @@ wxString IntegerColumnDef::getText(DataGridRowBuffer& row)
     return row.getInt(dataOffset, value) ? wxString::Format("%d", int(value)) : wxString();
 }
 
-void IntegerColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData*)
+void IntegerColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    long value = 0;
-    if (!text.ToLong(&value, 10) || value < INT32_MIN || value > INT32_MAX)
-        throw TovError(_("Invalid integer numeric value: ") + text);
-    row.setInt(dataOffset, int32_t(value));
+    const ColumnValue value =
+        fileValue(text, node, IBPP::sdInteger, 0, wxTRANSLATE("Invalid integer numeric value: "));
+    row.setInt(dataOffset, int32_t(value.integer));
 }
 
 void IntegerColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -239,12 +162,11 @@ wxString Int64ColumnDef::getText(DataGridRowBuffer& row)
     return row.getInt64(dataOffset, value) ? int64Text(value) : wxString();
 }
 
-void Int64ColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData*)
+void Int64ColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    int64_t value = 0;
-    if (!parseInt64(text, value))
-        throw TovError(_("Invalid 64bit numeric value: ") + text);
-    row.setInt64(dataOffset, value);
+    const ColumnValue value =
+        fileValue(text, node, IBPP::sdLargeint, 0, wxTRANSLATE("Invalid 64bit numeric value: "));
+    row.setInt64(dataOffset, value.integer);
 }
 
 void Int64ColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -274,9 +196,8 @@ wxString DateColumnDef::getText(DataGridRowBuffer& row)
 
 void DateColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const char* const error = wxTRANSLATE("Invalid date value: ");
-    const DateTimeParts parts = parseParts(text, dateFormatOf(node), error);
-    row.setInt(dataOffset, dateOf(parts, text, error).GetDate());
+    const ColumnValue value = fileValue(text, node, IBPP::sdDate, 0, wxTRANSLATE("Invalid date value: "));
+    row.setInt(dataOffset, value.date.GetDate());
 }
 
 void DateColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -306,9 +227,8 @@ wxString TimeColumnDef::getText(DataGridRowBuffer& row)
 
 void TimeColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const char* const error = wxTRANSLATE("Invalid time value: ");
-    const DateTimeParts parts = parseParts(text, timeFormatOf(node), error);
-    row.setInt(dataOffset, timeOf(parts, text, error).GetTime());
+    const ColumnValue value = fileValue(text, node, IBPP::sdTime, 0, wxTRANSLATE("Invalid time value: "));
+    row.setInt(dataOffset, value.time.GetTime());
 }
 
 void TimeColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -340,12 +260,10 @@ wxString TimestampColumnDef::getText(DataGridRowBuffer& row)
 
 void TimestampColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const char* const error = wxTRANSLATE("Invalid timestamp value: ");
-    const DateTimeParts parts = parseParts(text, timestampFormatOf(node), error);
-    const IBPP::Date date = dateOf(parts, text, error);
-    const IBPP::Time time = timeOf(parts, text, error);
-    row.setInt(dataOffset, date.GetDate());
-    row.setInt(dataOffset + 4, time.GetTime());
+    const ColumnValue value =
+        fileValue(text, node, IBPP::sdTimestamp, 0, wxTRANSLATE("Invalid timestamp value: "));
+    row.setInt(dataOffset, value.timestamp.GetDate());
+    row.setInt(dataOffset + 4, value.timestamp.GetTime());
 }
 
 void TimestampColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -376,12 +294,8 @@ wxString FloatColumnDef::getText(DataGridRowBuffer& row)
 
 void FloatColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    const char* const error = wxTRANSLATE("Invalid float numeric value: ");
-    const double value = parseDouble(text, node, error);
-    // Beyond single precision the column cannot hold it.
-    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
-        throw TovError(wxGetTranslation(error) + text);
-    row.setFloat(dataOffset, float(value));
+    const ColumnValue value = fileValue(text, node, IBPP::sdFloat, 0, wxTRANSLATE("Invalid float numeric value: "));
+    row.setFloat(dataOffset, value.single);
 }
 
 void FloatColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -413,7 +327,9 @@ wxString DoubleColumnDef::getText(DataGridRowBuffer& row)
 
 void DoubleColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    row.setDouble(dataOffset, parseDouble(text, node, wxTRANSLATE("Invalid double numeric value: ")));
+    const ColumnValue value =
+        fileValue(text, node, IBPP::sdDouble, 0, wxTRANSLATE("Invalid double numeric value: "));
+    row.setDouble(dataOffset, value.real);
 }
 
 void DoubleColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -448,10 +364,9 @@ wxString ScaledColumnDef::getText(DataGridRowBuffer& row)
 void ScaledColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
     // Rounded to the column's places as the import stores it.
-    int64_t value = 0;
-    if (!parseScaledText(numberText(text, node), scale, value))
-        throw TovError(_("Invalid double numeric value: ") + text);
-    row.setInt64(dataOffset, value);
+    const ColumnValue value =
+        fileValue(text, node, IBPP::sdLargeint, scale, wxTRANSLATE("Invalid double numeric value: "));
+    row.setInt64(dataOffset, value.integer);
 }
 
 void ScaledColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,
@@ -485,17 +400,10 @@ wxString BooleanColumnDef::getText(DataGridRowBuffer& row)
     return value ? "true" : "false";
 }
 
-void BooleanColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData*)
+void BooleanColumnDef::parseText(DataGridRowBuffer& row, const wxString& text, const NodeData* node)
 {
-    // What Firebird itself accepts as a boolean literal.
-    wxString word = text;
-    word.Trim(true).Trim(false);
-    if (word.IsSameAs("true", false))
-        row.setInt(dataOffset, 1);
-    else if (word.IsSameAs("false", false))
-        row.setInt(dataOffset, 0);
-    else
-        throw TovError(_("Invalid boolean value: ") + text);
+    const ColumnValue value = fileValue(text, node, IBPP::sdBoolean, 0, wxTRANSLATE("Invalid boolean value: "));
+    row.setInt(dataOffset, int32_t(value.integer));
 }
 
 void BooleanColumnDef::readFromStatement(DataGridRowBuffer& row, int column, IBPP::Statement& statement,

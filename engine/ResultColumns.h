@@ -315,9 +315,6 @@ wxString cutCharPadding(const wxString& text, unsigned maxChars);
 
 // Decimal text of a 64-bit value (the smallest value included).
 wxString int64Text(int64_t value);
-// Reads an optional leading "-" and decimal digits; false on anything else,
-// on "-" alone and beyond the 64-bit range. The empty text gives 0.
-bool parseInt64(const wxString& text, int64_t& value);
 // Hex dump of binary blob bytes: groups of 8 bytes as upper-case digits,
 // each followed by a blank, 4 groups to a line.
 wxString blobDumpText(const std::string& bytes);

@@ -124,6 +124,7 @@ public:
     int ColumnCharset(int column) override;
     int ColumnSize(int column) override;
     int ColumnScale(int column) override;
+    bool ColumnFixedLength(int column) override;
 
     int Parameters() override;
     SDT ParameterType(int parameter) override;

@@ -516,6 +516,7 @@ SDT StatementImpl::ColumnType(int n) { return typeOf(column(n, "ColumnType").typ
 int StatementImpl::ColumnSubtype(int n) { return column(n, "ColumnSubtype").var->sqlsubtype; }
 int StatementImpl::ColumnSize(int n) { return column(n, "ColumnSize").var->sqllen; }
 int StatementImpl::ColumnScale(int n) { return -column(n, "ColumnScale").var->sqlscale; }
+bool StatementImpl::ColumnFixedLength(int n) { return column(n, "ColumnFixedLength").type == SQL_TEXT; }
 
 namespace {
 // Text carries its set in the sub-type, a text blob in the scale; the

@@ -307,6 +307,8 @@ public:
     // VARCHAR, text BLOB) with: the connection's, or on a NONE connection
     // the column's own. -1 for other columns.
     virtual int ColumnCharset(int column) = 0;
+    // CHAR(n): the server pads every value to the declared length.
+    virtual bool ColumnFixedLength(int column) = 0;
 
     virtual int Parameters() = 0;
     virtual SDT ParameterType(int parameter) = 0;

@@ -793,3 +793,74 @@ TEST_F(WriteBack, AScaledValueBeyondItsStorageFailsItsRow)
     EXPECT_EQ(t.scalar("select cast(list(ID || ':' || S) as varchar(100)) from W"), "2:3276.7");
     EXPECT_EQ(shown(0), "1") << "the refused row stays";
 }
+
+// A value the column cannot hold is the row's question whether only the
+// cursor cell or selected cells are updated; never the "Unexpected Error"
+// box.
+TEST_F(WriteBack, AnUpdateTheColumnCannotHoldAsksTheRowQuestion)
+{
+    t.exec(kindTable);
+    t.exec("insert into W (ID, S) values (1, 1.0)");
+    getDatabaseSession().startTransaction();
+    struct Case
+    {
+        const char* why;
+        bool selected;
+        int answer;
+    };
+    const Case cases[] = {
+        {"the cursor cell alone, skipped", false, wxYES},
+        {"the cursor cell alone, committed", false, wxNO},
+        {"the cursor cell alone, rolled back", false, wxCANCEL},
+        {"a selected cell, skipped", true, wxYES},
+    };
+    const int s = kindColumn("S");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::vector<const wchar_t*>> records(1, std::vector<const wchar_t*>(9, nullptr));
+        records[0][0] = L"1";
+        records[0][size_t(s)] = L"5000.0";
+        getDatabaseSession().startTransaction();
+        open("W", kindNodes(), records);
+        ASSERT_EQ(grid->GetNumberRows(), 2);
+        ASSERT_TRUE(table_->isDifferingInputCell(0, s));
+        if (c.selected) {
+            selectCells({{0, s}});
+        } else {
+            grid->ClearSelection();
+            grid->SetGridCursor(0, s);
+        }
+        seen.clear();
+        ShownBox shownBox;
+        wxTEST_DIALOG(clickButton(panel->updateButton), ExpectPrompt(&seen, c.answer), RecordBoxes(&shownBox));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].texts.Contains("Update failed at row 1.")) << seen[0].texts;
+        EXPECT_EQ(shownBox.count, 0) << shownBox.caption << ": " << shownBox.message;
+        EXPECT_EQ(t.scalar("select cast(S as varchar(10)) from W where ID = 1"), "1.0");
+        EXPECT_EQ(grid->GetNumberRows(), 2) << "the pair stays";
+        EXPECT_TRUE(table_->isDifferingInputCell(0, s));
+        EXPECT_EQ(othersOpenTransactions(), 0);
+    }
+}
+
+// CHAR(n) OCTETS pads a shorter value with zero bytes: the file's AB is the
+// table's AB, as a key and as a value; Update writes only what differs.
+TEST_F(WriteBack, ShortBinaryValuesEqualTheirPaddedSelves)
+{
+    t.exec("create table OB (K char(4) character set octets not null primary key,"
+           " V char(4) character set octets, N varchar(10));"
+           "insert into OB values ('AB', 'CD', 'old'); insert into OB values ('EF', 'GH', 'same')");
+    getDatabaseSession().startTransaction();
+    open("OB", {column("K", true), column("V"), column("N")}, {{L"AB", L"CD", L"new"}, {L"EF", L"GH", L"same"}});
+    ASSERT_EQ(grid->GetNumberRows(), 3) << "a pair and an identical row, none missing from the input";
+    EXPECT_EQ(table_->getRowStatus(0), RowStatus::Different);
+    EXPECT_EQ(table_->getRowStatus(2), RowStatus::Identical);
+    EXPECT_FALSE(table_->isDifferingInputCell(0, 0)) << "the key cell";
+    EXPECT_FALSE(table_->isDifferingInputCell(0, 1)) << "the value";
+    EXPECT_TRUE(table_->isDifferingInputCell(0, 2));
+    selectRows({0, 1});
+    wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(grid->GetNumberRows(), 1) << "the pair is equal now";
+    EXPECT_EQ(t.scalar("select N from OB where K = x'41420000' and V = x'43440000'"), "new");
+}

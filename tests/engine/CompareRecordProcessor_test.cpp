@@ -220,7 +220,8 @@ const char* typesTable =
     "'2024-03-05', '13:05:09.1230', '2024-03-05 13:05:09.1230', 'text', true);"
     "insert into TY (ID) values (2);"
     "insert into TY (ID, V, BL) values (3, '', '');"
-    "insert into TY (ID, TI) values (4, '13:05:09.1234')";
+    "insert into TY (ID, TI) values (4, '13:05:09.1234');"
+    "insert into TY (ID, V) values (5, 'abc ')";
 
 enum class Outcome { Equal, Differs, Fails };
 
@@ -241,19 +242,32 @@ TEST_F(Compare, ValuesFollowTheirColumnsTypeAndNullRules)
 {
     setUpTables(typesTable);
     const ValueCase cases[] = {
-        // CHAR values come back padded; the input's own blanks count unless trimmed.
+        // CHAR values come back padded: blanks at the end are the padding
+        // the import's value gets too. VARCHAR keeps every blank.
         {"C", L"1", L"abc", false, false, Outcome::Equal, ""},
-        {"C", L"1", L"abc ", false, false, Outcome::Differs, ""},
+        {"C", L"1", L"abc ", false, false, Outcome::Equal, ""},
         {"C", L"1", L"abc ", true, false, Outcome::Equal, ""},
+        {"C", L"1", L" abc", false, false, Outcome::Differs, ""},
         {"V", L"1", L" abc", false, false, Outcome::Differs, ""},
+        {"V", L"1", L"abc ", false, false, Outcome::Differs, ""},
+        {"V", L"5", L"abc ", false, false, Outcome::Equal, ""},
+        {"V", L"5", L"abc", false, false, Outcome::Differs, ""},
+        {"V", L"5", L"abc ", true, false, Outcome::Differs, ""},
         // Empty against '' and NULL, by the empty-as-NULL flag.
         {"V", L"3", L"", false, false, Outcome::Equal, ""},
         {"V", L"2", L"", false, false, Outcome::Differs, ""},
         {"V", L"2", L"", false, true, Outcome::Equal, ""},
         {"V", L"3", L"", false, true, Outcome::Differs, ""},
-        // Non-textual columns: always trimmed, empty always NULL.
-        {"I", L"2", L"", false, false, Outcome::Equal, ""},
-        {"I", L"1", L" 5 ", false, false, Outcome::Equal, ""},
+        // Other columns by the same flags, as the import binds them: an
+        // empty text is NULL only when the node says so, blanks around a
+        // number only go when it trims.
+        {"I", L"1", L"", false, false, Outcome::Fails, "INTEGER (32bit)"},
+        {"I", L"2", L"", false, true, Outcome::Equal, ""},
+        {"I", L"2", L" ", true, true, Outcome::Equal, ""},
+        {"I", L"1", L" 5 ", false, false, Outcome::Fails, "INTEGER (32bit)"},
+        {"I", L"1", L" 5 ", true, false, Outcome::Equal, ""},
+        {"N", L"1", L"12.34 ", false, false, Outcome::Fails, "DOUBLE"},
+        {"DA", L"1", L"", false, false, Outcome::Fails, "DATE"},
         {"I", L"1", L"005", false, false, Outcome::Equal, ""},
         {"I", L"1", L"6", false, false, Outcome::Differs, ""},
         {"I", L"1", L"junk", false, false, Outcome::Fails, "INTEGER (32bit)"},
@@ -267,6 +281,8 @@ TEST_F(Compare, ValuesFollowTheirColumnsTypeAndNullRules)
         {"N18", L"1", L"12345678901234.5678", false, false, Outcome::Equal, ""},
         {"N18", L"1", L"12345678901234.5679", false, false, Outcome::Differs, ""},
         {"D", L"1", L"0.1", false, false, Outcome::Equal, ""},
+        {"D", L"1", L"1e-1", false, false, Outcome::Fails, "DOUBLE"},
+        {"D", L"1", L"nan", false, false, Outcome::Fails, "DOUBLE"},
         {"F", L"1", L"0.25", false, false, Outcome::Equal, ""},
         {"F", L"1", L"x", false, false, Outcome::Fails, "FLOAT"},
         {"DA", L"1", L"2024-03-05", false, false, Outcome::Equal, ""},
@@ -278,8 +294,13 @@ TEST_F(Compare, ValuesFollowTheirColumnsTypeAndNullRules)
         {"TS", L"1", L"2024-03-05 13:05:09.123", false, false, Outcome::Equal, ""},
         {"TS", L"1", L"2024-03-05 13:05:09", false, false, Outcome::Differs, ""},
         {"BL", L"1", L"text", false, false, Outcome::Equal, ""},
-        {"BL", L"1", L"text ", false, false, Outcome::Differs, ""},
-        {"BL", L"3", L"", false, false, Outcome::Equal, ""},
+        // A blob's text is always trimmed, an empty one always NULL.
+        {"BL", L"1", L"text ", false, false, Outcome::Equal, ""},
+        {"BL", L"1", L" text", false, false, Outcome::Equal, ""},
+        {"BL", L"1", L"tex t", false, false, Outcome::Differs, ""},
+        {"BL", L"2", L" ", false, false, Outcome::Equal, ""},
+        {"BL", L"3", L"", false, false, Outcome::Differs, ""},  // NULL, as imported, against ''
+        {"BL", L"2", L"", false, false, Outcome::Equal, ""},
         {"BO", L"1", L"True", false, false, Outcome::Equal, ""},
         {"BO", L"1", L"false", false, false, Outcome::Differs, ""},
     };

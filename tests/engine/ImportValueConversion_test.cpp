@@ -134,6 +134,13 @@ TEST(ScaledText, ExactFromTheDecimalText)
         {"12.344999", 2, true, 1234, "12.34"},
         {"0.125", 1, true, 1, "0.1"},
         {"92233720368547758.08", 2, false, 0, ""},     // beyond 64 bits
+        // The smallest value: its magnitude alone does not fit 64 bits.
+        {"-92233720368547758.08", 2, true, std::numeric_limits<int64_t>::min(), "-92233720368547758.08"},
+        {"-92233720368547758.075", 2, true, std::numeric_limits<int64_t>::min(), "-92233720368547758.08"},
+        {"-9223372036854775808", 0, true, std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+        {"-92233720368547758.09", 2, false, 0, ""},
+        {"-92233720368547758.085", 2, false, 0, ""},   // rounded beyond it
+        {"-0.00", 2, true, 0, "0.00"},
         {"1e2", 2, false, 0, ""},
         {"nan", 2, false, 0, ""},
         {"", 2, false, 0, ""},
@@ -319,4 +326,95 @@ TEST(ImportStatementTexts, InsertAndUpdateWithKeysAndQuotedNames)
 
     std::vector<NodeData*> none{excluded.get()};
     EXPECT_EQ(importInsertSql("T", none), "INSERT INTO \"T\" () values ()");
+}
+
+// The one reading of a file text before its conversion, shared by the
+// import and the comparer: trimming and empty texts by the node's flags, a
+// blob always trimmed and empty as NULL.
+TEST(ColumnValueText, TrimmingAndEmptyAsNullByTheNodeAndForBlobs)
+{
+    struct Case
+    {
+        const char* why;
+        const char* text;
+        IBPP::SDT type;
+        bool trim;
+        bool emptyAsNull;
+        const char* result; // nullptr: NULL
+    } cases[] = {
+        {"kept as written", " 5 ", IBPP::sdInteger, false, false, " 5 "},
+        {"trimmed when the node trims", " 5 ", IBPP::sdInteger, true, false, "5"},
+        {"an empty number is a text to convert", "", IBPP::sdInteger, false, false, ""},
+        {"NULL when the node says so", "", IBPP::sdInteger, false, true, nullptr},
+        {"blanks are no empty text unless trimmed", "  ", IBPP::sdString, false, true, "  "},
+        {"trimmed to empty, then NULL", "  ", IBPP::sdString, true, true, nullptr},
+        {"trimmed to empty, still a text", "  ", IBPP::sdString, true, false, ""},
+        {"a blob always trims", "  padded  ", IBPP::sdBlob, false, false, "padded"},
+        {"an empty blob is always NULL", "   ", IBPP::sdBlob, false, false, nullptr},
+        {"tabs and line ends are blanks too", "\t7\r\n", IBPP::sdSmallint, true, false, "7"},
+    };
+    for (const Case& c : cases) {
+        NodeData node("n", c.emptyAsNull, c.trim, "%Y-%m-%d", "%H:%M:%S", "%Y-%m-%d %H:%M:%S", ".");
+        const wxString text(c.text);
+        wxString scratch;
+        const wxString* got = columnValueText(text, &node, c.type, scratch);
+        if (!c.result) {
+            EXPECT_EQ(got, nullptr) << c.why;
+            continue;
+        }
+        ASSERT_NE(got, nullptr) << c.why;
+        EXPECT_EQ(got->utf8_string(), c.result) << c.why;
+    }
+}
+
+// Every kind that is not text through its one conversion, with the node's
+// separator and formats.
+TEST(ColumnValueConversion, OneConversionPerKind)
+{
+    NodeData comma("n", false, false, "%d.%m.%Y", "%H:%M", "%d.%m.%Y %H:%M", ",");
+    struct Case
+    {
+        const char* why;
+        const char* text;
+        IBPP::SDT type;
+        int scale;
+        const NodeData* node;
+        bool ok;
+        int64_t integer;
+    } cases[] = {
+        {"smallint storage, 32 bits read", "40000", IBPP::sdSmallint, 0, nullptr, true, 40000},
+        {"integer", "-12", IBPP::sdInteger, 0, nullptr, true, -12},
+        {"beyond 32 bits", "2147483648", IBPP::sdInteger, 0, nullptr, false, 0},
+        {"bigint", "-9223372036854775808", IBPP::sdLargeint, 0, nullptr, true,
+         std::numeric_limits<int64_t>::min()},
+        {"scaled in smallint storage", "-999.9", IBPP::sdSmallint, 1, nullptr, true, -9999},
+        {"scaled with the node's separator", "12,5", IBPP::sdLargeint, 2, &comma, true, 1250},
+        {"the separator of another node is no separator", "12,5", IBPP::sdLargeint, 2, nullptr, false, 0},
+        {"boolean", " TRUE ", IBPP::sdBoolean, 0, nullptr, true, 1},
+        {"no digit for a boolean", "0", IBPP::sdBoolean, 0, nullptr, false, 0},
+        {"text is no kind of its own here", "abc", IBPP::sdString, 0, nullptr, false, 0},
+        {"nor a blob", "abc", IBPP::sdBlob, 0, nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        ColumnValue v;
+        EXPECT_EQ(convertColumnText(c.text, c.node, c.type, c.scale, v), c.ok) << c.why;
+        if (c.ok) {
+            EXPECT_EQ(v.integer, c.integer) << c.why;
+        }
+    }
+    ColumnValue v;
+    for (const char* text : {"1e5", "0x10", "inf", "nan", "2.5 "}) {
+        EXPECT_FALSE(convertColumnText(text, nullptr, IBPP::sdDouble, 0, v)) << text;
+        EXPECT_FALSE(convertColumnText(text, nullptr, IBPP::sdFloat, 0, v)) << text;
+    }
+    ASSERT_TRUE(convertColumnText("0,25", &comma, IBPP::sdFloat, 0, v));
+    EXPECT_EQ(v.single, 0.25f);
+    ASSERT_TRUE(convertColumnText("05.03.2024", &comma, IBPP::sdDate, 0, v));
+    EXPECT_EQ(v.date, IBPP::Date(2024, 3, 5));
+    ASSERT_TRUE(convertColumnText("13:05", &comma, IBPP::sdTime, 0, v));
+    EXPECT_EQ(v.time, IBPP::Time(13, 5, 0, 0));
+    ASSERT_TRUE(convertColumnText("2024-03-05 13:05:09", nullptr, IBPP::sdTimestamp, 0, v))
+        << "the ISO form without a node";
+    EXPECT_EQ(v.timestamp, IBPP::Timestamp(IBPP::Date(2024, 3, 5), IBPP::Time(13, 5, 9, 0)));
+    EXPECT_FALSE(convertColumnText("2024-02-30", nullptr, IBPP::sdDate, 0, v));
 }

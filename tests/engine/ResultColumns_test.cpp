@@ -257,7 +257,7 @@ TEST(ResultColumnsParse, InputTextsStoreTheirValues)
         { 0, "-2147483648", plain.get(), "-2147483648", nullptr },
         { 2, "120", plain.get(), "120", nullptr },
         { 2, "-17", plain.get(), "-17", nullptr },
-        { 2, "", plain.get(), "0", nullptr },
+        { 2, "", plain.get(), nullptr, "Invalid 64bit numeric value: " },
         { 2, "-9223372036854775808", plain.get(), "-9223372036854775808", nullptr },
         { 2, "9223372036854775807", plain.get(), "9223372036854775807", nullptr },
         { 2, "9223372036854775808", plain.get(), nullptr, "Invalid 64bit numeric value: 9223372036854775808" },
@@ -274,7 +274,16 @@ TEST(ResultColumnsParse, InputTextsStoreTheirValues)
         { 5, "0,25", comma.get(), "0.250000", nullptr },
         { 5, "1e39", plain.get(), nullptr, "Invalid float numeric value: 1e39" },
         { 5, "x", plain.get(), nullptr, "Invalid float numeric value: x" },
+        { 5, "1e5", plain.get(), nullptr, "Invalid float numeric value: 1e5" },
+        { 5, "nan", plain.get(), nullptr, "Invalid float numeric value: nan" },
         { 6, "12.5", plain.get(), "12.500000", nullptr },
+        // What the import refuses: no exponent, hex, infinity, NaN or
+        // trailing blank.
+        { 6, "1e5", plain.get(), nullptr, "Invalid double numeric value: 1e5" },
+        { 6, "0x10", plain.get(), nullptr, "Invalid double numeric value: 0x10" },
+        { 6, "inf", plain.get(), nullptr, "Invalid double numeric value: inf" },
+        { 6, "nan", plain.get(), nullptr, "Invalid double numeric value: nan" },
+        { 6, "2.5 ", plain.get(), nullptr, "Invalid double numeric value: 2.5 " },
         { 7, "05.03.2024", plain.get(), "2024-03-05", nullptr },
         { 7, "05-03-2024", plain.get(), nullptr, "Invalid date value: 05-03-2024" },
         { 7, "31.02.2024", plain.get(), nullptr, "Invalid date value: 31.02.2024" },
@@ -570,6 +579,9 @@ TEST(ResultColumnsScaled, ValuesAreHeldAndWrittenExactly)
         { "the node's decimal separator", 0, "7,5", comma.get(), "7.50" },
         { "smallint storage", 1, "-999.9", n.get(), "-999.9" },
         { "smallint storage, one place", 1, "0.1", n.get(), "0.1" },
+        { "the smallest 64-bit value: its magnitude has no positive twin", 0, "-92233720368547758.08",
+          n.get(), "-92233720368547758.08" },
+        { "the largest 64-bit value", 0, "92233720368547758.07", n.get(), "92233720368547758.07" },
     };
     IBPP::Statement ins = IBPP::StatementFactory(s.db, s.tr);
     ins->Prepare("insert into P (ID, N, S) values (?, ?, ?)");
@@ -610,6 +622,12 @@ TEST(ResultColumnsScaled, ValuesAreHeldAndWrittenExactly)
     DataGridRowBuffer row(2, RowStatus::New);
     EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "99999999999999999.99", n.get()), TovError);
     EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "1e5", n.get()), TovError);
+    EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "-92233720368547758.09", n.get()), TovError);
+    EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "92233720368547758.08", n.get()), TovError);
+    EXPECT_THROW(rows.getColumnDef(0)->parseText(row, "-92233720368547758.085", n.get()), TovError)
+        << "rounded away from zero it is beyond the range";
+    rows.getColumnDef(0)->parseText(row, "-92233720368547758.075", n.get());
+    EXPECT_EQ(rows.getColumnDef(0)->getText(row), "-92233720368547758.08") << "rounded onto the smallest";
 }
 
 // A fetched OCTETS value shows as hex but binds its own bytes, so a row

@@ -14,7 +14,6 @@
 #include "engine/RecordValues.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -46,15 +45,14 @@ void checkScaled(const wxString& number, int scale)
 
 void checkIntegers(const wxString& number)
 {
-    // Every integer text is also a decimal of scale 0 with the same value;
-    // the smallest 64-bit value has no such twin, and no column of scale 0
-    // needs it.
+    // Every integer text is also a decimal of scale 0 with the same value,
+    // the smallest 64-bit value included.
     int32_t small = 0;
     int64_t viaScale = 0;
     if (parseInt32Text(number, small))
         FUZZ_CHECK(parseScaledText(number, 0, viaScale) && viaScale == small, quoted(number));
     int64_t big = 0;
-    if (parseInt64Text(number, big) && big != std::numeric_limits<int64_t>::min())
+    if (parseInt64Text(number, big))
         FUZZ_CHECK(parseScaledText(number, 0, viaScale) && viaScale == big, quoted(number));
 }
 

@@ -291,6 +291,27 @@ TEST(Statement, ParameterDescription)
     EXPECT_EQ(2, s.st->ColumnScale(2));
     EXPECT_EQ(IBPP::sdString, s.st->ColumnType(3));
     EXPECT_EQ(4, s.st->ColumnSubtype(3));   // delivered in the connection's UTF8
+    EXPECT_FALSE(s.st->ColumnFixedLength(1));
+    EXPECT_FALSE(s.st->ColumnFixedLength(3)) << "varchar";
+    EXPECT_THROW(s.st->ColumnFixedLength(4), IBPP::LogicException);
+}
+
+// CHAR(n) is told from VARCHAR(n): the server pads only the former.
+TEST(Statement, FixedLengthTextColumns)
+{
+    TempDatabase t;
+    t.exec("create table F (C char(4), O char(4) character set octets, V varchar(4),"
+           " VO varchar(4) character set octets, B blob sub_type text);"
+           "insert into F values ('AB', 'AB', 'AB', 'AB', 'AB')");
+    Session s(t);
+    s.st->Execute("select C, O, V, VO, B from F");
+    const bool fixed[] = {true, true, false, false, false};
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_EQ(s.st->ColumnFixedLength(c), fixed[c - 1]) << s.st->ColumnName(c);
+    ASSERT_TRUE(s.st->Fetch());
+    std::string octets;
+    s.st->Get(2, octets);
+    EXPECT_EQ(octets, std::string("AB\0\0", 4)) << "padded with zero bytes";
 }
 
 TEST(Statement, SmallintOutOfRangeIsRefused)
