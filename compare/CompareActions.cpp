@@ -14,6 +14,7 @@
 #include "core/ServerText.h"
 
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -116,6 +117,11 @@ bool ComparePanel::runAction(const std::function<bool()>& body)
     } catch (const IBPP::Exception& e) {
         fail();
         showDatabaseExceptionBox(e);
+    } catch (const RowFailure& e) {
+        // The table's rows refused the action (a key that is not unique):
+        // no fault of the program's.
+        fail();
+        wxMessageBox(e.text, _("Database Error"), wxOK | wxICON_ERROR, this);
     } catch (const std::exception& e) {
         fail();
         showUnexpectedExceptionBox(e);

@@ -368,6 +368,7 @@ TEST_F(Actions, AKeyThatDoesNotFindExactlyOneRowFailsThatRow)
     wxTEST_DIALOG(clickButton(panel->deleteButton), RecordBoxes(&box));
     EXPECT_EQ(box.count, 1);
     EXPECT_TRUE(box.message.Contains("2 rows")) << box.message;
+    EXPECT_EQ(box.caption, "Database Error") << "a refusal by the table's rows, not a fault of the program";
     EXPECT_EQ(t.scalar("select count(*) from B where ID = 9"), "2") << "never a mass delete";
     EXPECT_EQ(grid->GetNumberRows(), 4);
     EXPECT_EQ(othersOpenTransactions(), 0);
