@@ -516,11 +516,13 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
         // CHAR(n) holds what the import writes padded to its length: the
         // padding on either side is no difference. VARCHAR keeps every
         // character.
-        if (t.octets) {
-            if (t.fixedLength) {
-                stripTrailing(input, paddingOf(t));
-                stripTrailing(stored, paddingOf(t));
-            }
+        if (t.fixedLength) {
+            stripTrailing(input, paddingOf(t));
+            stripTrailing(stored, paddingOf(t));
+        }
+        // The same bytes are the same text (a blank is never part of
+        // another character in these sets); only other bytes need decoding.
+        if (t.octets || input == stored) {
             equal = input == stored;
         } else {
             wxString storedText = t.codec.decode(stored);
