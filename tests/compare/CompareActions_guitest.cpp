@@ -40,7 +40,7 @@ protected:
         ShownPrompt s;
         collectStaticTexts(dlg, s.texts);
         s.texts.Replace("\n", " ");
-        wxCheckBox* check = findCheckBox(dlg);
+        wxCheckBox* check = findDescendant<wxCheckBox>(dlg);
         s.tickedAtOpen = check && check->GetValue();
         if (check && tick)
             check->SetValue(true);
@@ -49,16 +49,6 @@ protected:
     }
 
 private:
-    static wxCheckBox* findCheckBox(wxWindow* w)
-    {
-        for (wxWindow* child : w->GetChildren()) {
-            if (auto* c = dynamic_cast<wxCheckBox*>(child))
-                return c;
-            if (wxCheckBox* c = findCheckBox(child))
-                return c;
-        }
-        return nullptr;
-    }
     std::vector<ShownPrompt>* seen;
     int answer;
     bool tick;

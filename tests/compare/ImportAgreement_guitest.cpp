@@ -139,22 +139,12 @@ protected:
     int OnInvoked(AdvancedMessageDialog* dlg) const override
     {
         ++*count;
-        if (wxCheckBox* check = findCheckBox(dlg))
+        if (wxCheckBox* check = findDescendant<wxCheckBox>(dlg))
             check->SetValue(true);
         return wxYES;
     }
 
 private:
-    static wxCheckBox* findCheckBox(wxWindow* w)
-    {
-        for (wxWindow* child : w->GetChildren()) {
-            if (auto* c = dynamic_cast<wxCheckBox*>(child))
-                return c;
-            if (wxCheckBox* c = findCheckBox(child))
-                return c;
-        }
-        return nullptr;
-    }
     int* count;
 };
 

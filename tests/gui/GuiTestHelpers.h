@@ -162,15 +162,22 @@ inline void collectStaticTexts(wxWindow* w, wxString& out)
     }
 }
 
-inline wxListBox* findListBox(wxWindow* w)
+// The first window of type T below w, depth first.
+template <class T>
+T* findDescendant(wxWindow* w)
 {
     for (wxWindow* child : w->GetChildren()) {
-        if (auto* list = dynamic_cast<wxListBox*>(child))
-            return list;
-        if (wxListBox* found = findListBox(child))
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (T* found = findDescendant<T>(child))
             return found;
     }
     return nullptr;
+}
+
+inline wxListBox* findListBox(wxWindow* w)
+{
+    return findDescendant<wxListBox>(w);
 }
 
 // Answers the multiple-choice dialog with the given picks (OK) or Cancel.

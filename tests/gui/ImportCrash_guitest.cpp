@@ -57,15 +57,6 @@ protected:
     }
 };
 
-wxTreeItemId childNamed(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& name)
-{
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
-        if (auto* n = dynamic_cast<NodeData*>(tree->GetItemData(c)); n && n->name == name)
-            return c;
-    return wxTreeItemId();
-}
-
 // Where the child was when it died: the last step it reported.
 const char* const steps[] = {"LOADED", "STARTED", "ASKED", "COMMITTED"};
 
@@ -88,18 +79,7 @@ TEST(AppChild, ImportRunKilled)
         GTEST_SKIP();
     MainFrame* frame = new MainFrame();
     wxTheApp->SetTopWindow(frame);
-    const char* values[][2] = {
-        {"empty_as_null", "1"}, {"trim", "0"}, {"date", "%Y-%m-%d"}, {"time", "%H:%M:%S"},
-        {"tstmp", "%Y-%m-%d %H:%M:%S"}, {"decsep", "."}, {"file_charset", "UTF-8"}, {"formatXML", "0"},
-        {"formatCSV", "1"}, {"formatFlatFile", "0"}, {"firstlinecolnames", "1"}, {"flat_colnames_first_line", "0"},
-        {"qualnone", "1"}, {"qualdbl", "0"}, {"record_separator", "LF"}, {"delimtab", "0"}, {"delimcomma", "1"},
-        {"fixed_record_lenght", "0"}, {"flat_rec_len", "0"}, {"first_record_offset", "0"}};
-    for (const auto& v : values)
-        frame->settings.set(v[0], v[1]);
-    DatabaseSession& session = getDatabaseSession();
-    ASSERT_TRUE(session.connect("", wxString::FromUTF8(std::getenv(databaseVariable)), "SYSDBA", "", "UTF8"));
-    session.acceptCandidate();
-    frame->loadDatabaseTree();
+    ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
     RecordDialog::setAnswerSource([](const RecordDialog::Prompt& p) {
         KilledChild::tell("PROMPT " + p.message.utf8_string());
         return RecordDialog::Answer{wxID_CANCEL, true};
@@ -128,7 +108,7 @@ TEST(AppChild, ImportRunKilled)
     wxTEST_DIALOG(frame->ProcessWindowEvent(event), ExpectOptions(started), AnswerCommit());
 
     // Only what another transaction sees counts as committed.
-    IBPP::Database db = session.getDatabase();
+    IBPP::Database db = getDatabaseSession().getDatabase();
     IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
     tr->Start();
     IBPP::Statement st = IBPP::StatementFactory(db, tr);

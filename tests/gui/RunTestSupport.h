@@ -19,6 +19,7 @@
 #include <wx/radiobut.h>
 #include <wx/testing.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,6 +29,35 @@
 inline wxString runData(const char* name)
 {
     return wxString(QV_TEST_DATA_DIR) + "/run/" + name;
+}
+
+// The input-tree child of parent whose node bears `name`.
+inline wxTreeItemId childNamed(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& name)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+        if (auto* n = dynamic_cast<NodeData*>(tree->GetItemData(c)); n && n->name == name)
+            return c;
+    return wxTreeItemId();
+}
+
+// A child process's main window set up for a comma-delimited UTF-8 file with
+// a heading line, the embedded database named by the environment variable
+// attached as the session's current one and its tree read.
+inline void prepareChildFrame(MainFrame* frame, const char* databaseVariable)
+{
+    const char* values[][2] = {
+        {"empty_as_null", "1"}, {"trim", "0"}, {"date", "%Y-%m-%d"}, {"time", "%H:%M:%S"},
+        {"tstmp", "%Y-%m-%d %H:%M:%S"}, {"decsep", "."}, {"file_charset", "UTF-8"}, {"formatXML", "0"},
+        {"formatCSV", "1"}, {"formatFlatFile", "0"}, {"firstlinecolnames", "1"}, {"flat_colnames_first_line", "0"},
+        {"qualnone", "1"}, {"qualdbl", "0"}, {"record_separator", "LF"}, {"delimtab", "0"}, {"delimcomma", "1"},
+        {"fixed_record_lenght", "0"}, {"flat_rec_len", "0"}, {"first_record_offset", "0"}};
+    for (const auto& v : values)
+        frame->settings.set(v[0], v[1]);
+    DatabaseSession& session = getDatabaseSession();
+    ASSERT_TRUE(session.connect("", wxString::FromUTF8(std::getenv(databaseVariable)), "SYSDBA", "", "UTF8"));
+    session.acceptCandidate();
+    frame->loadDatabaseTree();
 }
 
 // What one record prompt showed.

@@ -59,15 +59,6 @@ protected:
     }
 };
 
-wxTreeItemId childNamed(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& name)
-{
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
-        if (auto* n = dynamic_cast<NodeData*>(tree->GetItemData(c)); n && n->name == name)
-            return c;
-    return wxTreeItemId();
-}
-
 } // namespace
 
 // The child: the application object started as the toolkit starts it, a
@@ -86,18 +77,7 @@ TEST(AppChild, RunEndedBySignal)
     MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
     ASSERT_NE(frame, nullptr);
 
-    const char* values[][2] = {
-        {"empty_as_null", "1"}, {"trim", "0"}, {"date", "%Y-%m-%d"}, {"time", "%H:%M:%S"},
-        {"tstmp", "%Y-%m-%d %H:%M:%S"}, {"decsep", "."}, {"file_charset", "UTF-8"}, {"formatXML", "0"},
-        {"formatCSV", "1"}, {"formatFlatFile", "0"}, {"firstlinecolnames", "1"}, {"flat_colnames_first_line", "0"},
-        {"qualnone", "1"}, {"qualdbl", "0"}, {"record_separator", "LF"}, {"delimtab", "0"}, {"delimcomma", "1"},
-        {"fixed_record_lenght", "0"}, {"flat_rec_len", "0"}, {"first_record_offset", "0"}};
-    for (const auto& v : values)
-        frame->settings.set(v[0], v[1]);
-    DatabaseSession& session = getDatabaseSession();
-    ASSERT_TRUE(session.connect("", wxString::FromUTF8(std::getenv(databaseVariable)), "SYSDBA", "", "UTF8"));
-    session.acceptCandidate();
-    frame->loadDatabaseTree();
+    ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
     const wxString input = wxString::FromUTF8(std::getenv(inputVariable));
     frame->settings.set("input_file", input);
     ASSERT_TRUE(frame->loadCsvFile(input));
