@@ -50,15 +50,18 @@ TEST(ProjectLifecycle, InputLoaderFromTheFormatFlags)
     EXPECT_EQ(inputLoaderFor(false, false), InputLoader::fixedWidth);
 }
 
+using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
+
+ProjectSettings make(Pairs pairs)
+{
+    ProjectSettings s;
+    for (const auto& [key, value] : pairs)
+        s.set(key, value);
+    return s;
+}
+
 TEST(ProjectLifecycle, WizardSettingsAgainstTheSavedOnes)
 {
-    using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
-    const auto make = [](Pairs pairs) {
-        ProjectSettings s;
-        for (const auto& [key, value] : pairs)
-            s.set(key, value);
-        return s;
-    };
     struct Row { Pairs current; Pairs saved; bool differ; const char* why; };
     const Row rows[] = {
         {{{"date", "%Y"}, {"input_file", "a.csv"}}, {{"date", "%Y"}, {"input_file", "a.csv"}}, false, "the same"},
@@ -78,13 +81,6 @@ TEST(ProjectLifecycle, WizardSettingsAgainstTheSavedOnes)
 
 TEST(ProjectLifecycle, SettingsOfTheReplacedProjectGo)
 {
-    using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
-    const auto make = [](Pairs pairs) {
-        ProjectSettings s;
-        for (const auto& [key, value] : pairs)
-            s.set(key, value);
-        return s;
-    };
     struct Row { Pairs current; Pairs next; Pairs left; const char* why; };
     const Row rows[] = {
         {{{"date", "%Y"}, {"future", "1"}}, {{"date", "%d"}}, {{"date", "%Y"}},
