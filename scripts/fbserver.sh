@@ -14,9 +14,14 @@
 # folder of its own: its own copy of the configuration (a free port, loopback
 # only), a security database made for the run with the one user QV_TEST and a
 # password made up now, its own lock and temporary folders. It is stopped by
-# its process id, and dies with the shell that started it. The machine's own
-# Firebird (server, configuration, security database, lock folder) is never
-# stopped or written: its configuration files are only copied.
+# its process id, and only while that id still names it; it dies with the
+# shell that started it. The machine's own Firebird (server, configuration,
+# security database, lock folder) is never stopped or written: its
+# configuration files are only copied.
+#
+# COMMAND runs in a session of its own: a signal to the script is passed on
+# to all of COMMAND's processes as TERM, and the script waits until they have
+# ended before it stops the server and removes its folder.
 #
 # Exported on success: QV_FB_HOST (127.0.0.1/PORT), QV_FB_USER,
 # QV_FB_PASSWORD, QV_FB_DIR (a folder the server may create databases in).
@@ -25,7 +30,11 @@
 
 QV_FB_SERVER=${QV_FB_SERVER:-/usr/sbin/firebird}
 qv_fbserver_pid=""
+qv_fbserver_parent=""
+qv_fbserver_started=""
 qv_fbserver_folder=""
+qv_run_pid=""
+qv_run_stopping=""
 
 # The folder of the installed Firebird that holds firebird.msg, intl/ and
 # plugins/ beside the configuration.
@@ -37,17 +46,30 @@ qv_fbserver_install() {
   return 1
 }
 
-# Succeeds when process $1 listens on TCP port $2 (read from /proc, so that a
-# port taken by someone else is never mistaken for ours).
-qv_fbserver_listens() {
-  local pid="$1" port hex inodes
+# qv_fbserver_port PID PORT: 0 when process PID listens on TCP port PORT, 2
+# when a socket of another process holds the port, 1 otherwise (read from
+# /proc, so that a port taken by someone else is never mistaken for ours).
+qv_fbserver_port() {
+  local pid="$1" port inodes
   port=$(printf '%04X' "$2")
   inodes=$(ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ')
-  [[ -n "$inodes" ]] || return 1
   cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
     awk -v port=":$port" -v inodes=" $inodes " '
-      substr($2, length($2) - 4) == port && $4 == "0A" && index(inodes, " " $10 " ") { found = 1 }
-      END { exit !found }'
+      substr($2, length($2) - 4) == port && $10 != 0 {
+        if (index(inodes, " " $10 " ")) { if ($4 == "0A") ours = 1 } else other = 1
+      }
+      END { exit ours ? 0 : other ? 2 : 1 }'
+}
+
+# Succeeds while process $1 is the server this shell started and has not
+# ended: an id is reused once its process is gone, so it must still have the
+# parent and the start time recorded when the server started.
+qv_fbserver_running() {
+  local stat fields
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  read -r -a fields <<<"${stat##*) }"
+  [[ -n "$qv_fbserver_started" && "${fields[0]:-}" != Z &&
+     "${fields[1]:-}" == "$qv_fbserver_parent" && "${fields[19]:-}" == "$qv_fbserver_started" ]]
 }
 
 # A port in 20000-31999 (below the usual ephemeral range) that nothing
@@ -73,19 +95,22 @@ qv_fbserver_fail() {
   return 1
 }
 
-# Stops the server by its process id (TERM, then KILL after 10 s) and
-# removes its folder.
+# Stops the server by its process id (TERM, then KILL after 10 s), if that
+# id still names it.
 qv_fbserver_kill() {
   local pid="$qv_fbserver_pid" i
   qv_fbserver_pid=""
   [[ -n "$pid" ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-  for i in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  if qv_fbserver_running "$pid"; then
+    kill -TERM "$pid" 2>/dev/null
+    for i in $(seq 100); do
+      qv_fbserver_running "$pid" || break
+      sleep 0.1
+    done
+    qv_fbserver_running "$pid" && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  qv_fbserver_started=""
   return 0
 }
 
@@ -148,7 +173,7 @@ qv_fbclient_root() {
 # and removed by qv_fbserver_stop. Call it from the shell that will stop the
 # server (not from a $(...) subshell): the server dies with that shell.
 qv_fbserver_start() {
-  local folder="$1" install password port attempt i
+  local folder="$1" install password port attempt stat fields
   unset QV_FB_HOST QV_FB_USER QV_FB_PASSWORD QV_FB_DIR QV_FB_UNAVAILABLE
   qv_fbserver_folder="$folder"
   # The folder's name goes into SQL and the configuration (where $(...)
@@ -183,20 +208,30 @@ SQL
   fi
 
   # A port taken between choosing and binding makes the server wait for it
-  # rather than exit: give each port a few seconds, then try another.
+  # rather than exit: another process's socket on the port means trying
+  # another port. Otherwise the server gets the time it needs to listen,
+  # however slow the machine; only its end is a failure.
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
     FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp" \
       setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
     qv_fbserver_pid=$!
-    for i in $(seq 150); do
-      kill -0 "$qv_fbserver_pid" 2>/dev/null || break
-      if qv_fbserver_listens "$qv_fbserver_pid" "$port"; then
-        export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
-        export QV_FB_DIR="$folder/db"
-        return 0
-      fi
+    qv_fbserver_parent=$BASHPID
+    qv_fbserver_started=""
+    if { read -r stat <"/proc/$qv_fbserver_pid/stat"; } 2>/dev/null; then
+      read -r -a fields <<<"${stat##*) }"
+      qv_fbserver_started="${fields[19]:-}"
+    fi
+    while qv_fbserver_running "$qv_fbserver_pid"; do
+      qv_fbserver_port "$qv_fbserver_pid" "$port"
+      case $? in
+        0)
+          export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
+          export QV_FB_DIR="$folder/db"
+          return 0 ;;
+        2) break ;;
+      esac
       sleep 0.1
     done
     qv_fbserver_kill
@@ -214,6 +249,42 @@ UdfAccess = None
 CONF
 }
 
+# qv_run COMMAND [ARG...]: runs COMMAND in a session of its own and returns
+# its status. Its processes (a test runner's tests too) can then be told from
+# everything else by their group, whose id is COMMAND's process id. INT and
+# QUIT, which a shell's asynchronous command ignores, are handled as usual.
+qv_run() {
+  setsid env --default-signal=INT,QUIT "$@" 0<&0 &
+  qv_run_pid=$!
+  wait "$qv_run_pid"
+  local status=$?
+  qv_run_pid=""
+  return $status
+}
+
+# qv_run_interrupted STATUS: the traps' action. Passes the signal on as TERM
+# (the one every process of the group ends on) to the group of the running
+# qv_run COMMAND, waits until every process of it has ended, so that nothing is
+# removed from under them, and exits with STATUS. A second signal while
+# waiting sends KILL.
+qv_run_interrupted() {
+  local pid="$qv_run_pid"
+  if [[ -n "$pid" ]]; then
+    if [[ -n "$qv_run_stopping" ]]; then
+      kill -KILL -- "-$pid" 2>/dev/null
+      return
+    fi
+    qv_run_stopping=1
+    # Before COMMAND has made its session the group does not exist yet.
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    while kill -0 -- "-$pid" 2>/dev/null; do
+      sleep 0.1
+    done
+  fi
+  exit "$1"
+}
+
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   set -uo pipefail
   if [[ "${1:-}" != run || $# -lt 2 ]]; then
@@ -223,9 +294,9 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   shift
   work=$(mktemp -d "${TMPDIR:-/tmp}/qv-fbserver-XXXXXX") || exit 1
   trap 'qv_fbserver_stop; rm -rf "$work"' EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  trap 'exit 129' HUP
+  trap 'qv_run_interrupted 130' INT
+  trap 'qv_run_interrupted 143' TERM
+  trap 'qv_run_interrupted 129' HUP
   qv_fbserver_start "$work/server" ||
     echo "fbserver: remote-path tests will skip (or fail under CI=true)" >&2
   if qv_fbclient_root "$work/client"; then
@@ -233,6 +304,6 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   else
     echo "fbserver: no client configuration without the Loopback provider; COMMAND uses the machine's" >&2
   fi
-  "$@"
+  qv_run "$@"
   exit $?
 fi

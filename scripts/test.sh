@@ -3,10 +3,11 @@
 # AddressSanitizer/UndefinedBehaviorSanitizer build, window tests under a
 # virtual display, remote-path tests against a private Firebird server that
 # this command starts on 127.0.0.1 and stops by its process id
-# (scripts/fbserver.sh). Every test runs with a Firebird lock folder of this
-# run's own, so runs on one machine never wait on each other's locks; the
-# machine's own Firebird server, configuration, security database and lock
-# folder are left alone. Exits non-zero when anything fails.
+# (scripts/fbserver.sh). Interrupted, it ends the tests and waits for them
+# before removing what the run made. Every test runs with a Firebird lock
+# folder of this run's own, so runs on one machine never wait on each other's
+# locks; the machine's own Firebird server, configuration, security database
+# and lock folder are left alone. Exits non-zero when anything fails.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh" || exit 1
@@ -33,9 +34,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+# The tests run through qv_run: an interrupted run ends them and waits for
+# them before cleanup removes their lock folder and server.
+trap 'qv_run_interrupted 130' INT
+trap 'qv_run_interrupted 143' TERM
+trap 'qv_run_interrupted 129' HUP
 
 mkdir "$work/lock" "$work/tmp" || exit 1
 export FIREBIRD_LOCK="$work/lock"
@@ -56,7 +59,7 @@ fi
 
 for dir in build build-asan; do
   echo "== tests: $dir"
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  qv_run xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$ROOT/$dir" -j"$jobs" --no-tests=error --output-on-failure --timeout 600 || status=1
 done
 
