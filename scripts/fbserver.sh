@@ -49,16 +49,27 @@ qv_fbserver_install() {
 # qv_fbserver_port PID PORT: 0 when process PID listens on TCP port PORT, 2
 # when a socket of another process holds the port, 1 otherwise (read from
 # /proc, so that a port taken by someone else is never mistaken for ours).
+# Read by the shell itself: it is asked every 0.1 s while the server starts.
 qv_fbserver_port() {
-  local pid="$1" port inodes
-  port=$(printf '%04X' "$2")
-  inodes=$(ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ')
-  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
-    awk -v port=":$port" -v inodes=" $inodes " '
-      substr($2, length($2) - 4) == port && $10 != 0 {
-        if (index(inodes, " " $10 " ")) { if ($4 == "0A") ours = 1 } else other = 1
-      }
-      END { exit ours ? 0 : other ? 2 : 1 }'
+  local pid="$1" port table local state inode listening="" held="" fds
+  printf -v port ':%04X' "$2"
+  for table in /proc/net/tcp /proc/net/tcp6; do
+    [[ -r "$table" ]] || continue
+    while read -r _ local _ state _ _ _ _ _ inode _; do
+      [[ "${local: -5}" == "$port" && "$inode" =~ ^[1-9][0-9]*$ ]] || continue
+      held+=" $inode"
+      [[ "$state" == 0A ]] && listening+=" $inode"
+    done <"$table"
+  done
+  [[ -n "$held" ]] || return 1
+  fds=" $(ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ') "
+  for inode in $listening; do
+    [[ "$fds" == *" $inode "* ]] && return 0
+  done
+  for inode in $held; do
+    [[ "$fds" == *" $inode "* ]] || return 2
+  done
+  return 1
 }
 
 # Succeeds while process $1 is the server this shell started and has not

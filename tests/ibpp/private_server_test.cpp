@@ -1,6 +1,9 @@
 // The test command's private server (scripts/fbserver.sh run COMMAND): the
 // facts it hands to COMMAND reach a working server through a port in the
-// host name, and the server and its folder are gone when COMMAND ends.
+// host name, and the server and its folder are gone when COMMAND ends. The
+// script waits for a slow server, signals no process but its own server,
+// and, interrupted, removes nothing before COMMAND's processes have ended.
+// No wait here has a limit: ctest's time-out is the backstop.
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <poll.h>
@@ -35,10 +39,22 @@ const char* reporter =
     "QV_FB_UNAVAILABLE=%s\\nEND\\n' \"${QV_FB_HOST:-}\" \"${QV_FB_USER:-}\" "
     "\"${QV_FB_PASSWORD:-}\" \"${QV_FB_DIR:-}\" \"${QV_FB_UNAVAILABLE:-}\"; read line; exit 7";
 
+// bash running the script in "run" mode with COMMAND.
+std::vector<std::string> runArgs(const std::vector<std::string>& command)
+{
+    std::vector<std::string> args{"bash", script, "run"};
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+}
+
 class ScriptRun
 {
 public:
-    explicit ScriptRun(const std::vector<std::string>& extraEnv)
+    // `args` start with the program's name (found through PATH); with
+    // `ownGroup` the child leads a process group of its own, as a job does.
+    explicit ScriptRun(const std::vector<std::string>& extraEnv,
+                       std::vector<std::string> args = runArgs({"bash", "-c", reporter}),
+                       bool ownGroup = false)
     {
         // The child's input is a socket so that writing to a child already
         // gone fails instead of raising SIGPIPE.
@@ -51,6 +67,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (ownGroup) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("QV_FB_", 0) != 0)
@@ -60,19 +82,19 @@ public:
         for (std::string& e : env)
             envp.push_back(&e[0]);
         envp.push_back(nullptr);
-        std::vector<std::string> args{"bash", script, "run", "bash", "-c", reporter};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid, "/bin/bash", &actions, nullptr, argv.data(), envp.data());
+        const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         ::close(in[0]);
         ::close(out[1]);
         toChild = in[1];
         fromChild = out[0];
         if (rc != 0)
-            throw std::runtime_error("cannot start " + script);
+            throw std::runtime_error("cannot start " + args[0]);
     }
     ~ScriptRun()
     {
@@ -84,22 +106,40 @@ public:
         ::close(fromChild);
     }
 
-    // The facts up to "END"; empty when they do not come within 120 s.
+    // The output up to and with the first line holding `marker`, or up to
+    // the end of the output when none does.
+    std::string readUntil(const std::string& marker)
+    {
+        size_t found;
+        while ((found = buffer.find(marker)) == std::string::npos ||
+               buffer.find('\n', found) == std::string::npos) {
+            if (!readMore())
+                return readAll();
+        }
+        const size_t end = buffer.find('\n', found) + 1;
+        std::string part = buffer.substr(0, end);
+        buffer.erase(0, end);
+        return part;
+    }
+
+    // The rest of the output, up to its end (every process holding it gone).
+    std::string readAll()
+    {
+        while (readMore()) {
+        }
+        std::string all;
+        all.swap(buffer);
+        return all;
+    }
+
+    // The facts up to "END"; empty when the script ends without them.
     std::map<std::string, std::string> facts()
     {
         std::map<std::string, std::string> result;
-        std::string buffer;
-        while (buffer.find("END\n") == std::string::npos) {
-            pollfd p{fromChild, POLLIN, 0};
-            if (::poll(&p, 1, 120000) <= 0)
-                return {};
-            char chunk[512];
-            const ssize_t n = ::read(fromChild, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            buffer.append(chunk, static_cast<size_t>(n));
-        }
-        std::istringstream lines(buffer);
+        const std::string text = readUntil("END");
+        if (text.find("END\n") == std::string::npos)
+            return result;
+        std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
             const size_t eq = line.find('=');
@@ -124,7 +164,20 @@ public:
     pid_t pid = -1;
 
 private:
+    bool readMore()
+    {
+        char chunk[512];
+        ssize_t n;
+        while ((n = ::read(fromChild, chunk, sizeof chunk)) < 0 && errno == EINTR) {
+        }
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+
     int toChild = -1, fromChild = -1;
+    std::string buffer;
 };
 
 // The process ids of `parent`'s children named `name`.
@@ -172,13 +225,46 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// A folder of the test's own, gone with it.
+struct TempFolder
+{
+    TempFolder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "qv-script-test-XXXXXX").string();
+        if (!::mkdtemp(&name[0]))
+            throw std::runtime_error("mkdtemp");
+        path = name;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void write(const std::string& name, const std::string& text, bool executable = false) const
+    {
+        std::ofstream(path + "/" + name) << text;
+        if (executable)
+            ::chmod((path + "/" + name).c_str(), 0755);
+    }
+    std::string path;
+};
+
+std::string lineAfter(const std::string& text, const std::string& prefix)
+{
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + prefix.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
 TEST(PrivateServer, ServesTheRunThenGoesWithEverythingItMade)
 {
     if (::access("/usr/sbin/firebird", X_OK) != 0)
         GTEST_SKIP() << "no Firebird server program installed";
     ScriptRun run({});
     std::map<std::string, std::string> facts = run.facts();
-    ASSERT_FALSE(facts.empty()) << "the script gave no facts within 120 s";
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
     ASSERT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the private server did not start";
     const std::string host = facts["QV_FB_HOST"];
     ASSERT_EQ(0u, host.find("127.0.0.1/")) << host;
@@ -222,13 +308,157 @@ TEST(PrivateServer, SaysWhyWhenItCannotStart)
 {
     ScriptRun run({"QV_FB_SERVER=/nonexistent/firebird"});
     std::map<std::string, std::string> facts = run.facts();
-    ASSERT_FALSE(facts.empty()) << "the script gave no facts within 120 s";
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
     EXPECT_EQ("", facts["QV_FB_HOST"]);
     EXPECT_EQ("", facts["QV_FB_PASSWORD"]);
     EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("/nonexistent/firebird"))
         << facts["QV_FB_UNAVAILABLE"];
     EXPECT_TRUE(childrenNamed(run.pid, "firebird").empty());
     EXPECT_EQ(7, run.finish()) << "the command still runs and its status comes back";
+}
+
+// A server that dies during the run leaves its id free for another process;
+// stopping the run's server must not signal that process.
+TEST(PrivateServer, StopsNoProcessThatTookTheIdOfItsServer)
+{
+    if (::access("/usr/sbin/firebird", X_OK) != 0)
+        GTEST_SKIP() << "no Firebird server program installed";
+    struct Case
+    {
+        const char* reason;
+        bool childOfScript;
+    };
+    const Case cases[] = {
+        {"the id now names a later child of the script's own shell (same parent)", true},
+        {"the id now names a process that is no child of the script", false},
+    };
+    // The server is started and then dies; the id then names OTHER, as when
+    // ids wrap (simulated by giving qv_fbserver_pid OTHER's id).
+    const char* scriptText = R"(
+        . "$1"
+        qv_fbserver_start "$2" || { echo "NOSERVER $QV_FB_UNAVAILABLE"; exit 1; }
+        kill -KILL "$qv_fbserver_pid"
+        wait "$qv_fbserver_pid" 2>/dev/null
+        if [[ -n "${OTHER:-}" ]]; then other=$OTHER; else sleep 600 & other=$!; fi
+        qv_fbserver_pid=$other
+        qv_fbserver_stop
+        stat=$(cat "/proc/$other/stat" 2>/dev/null)
+        stat=${stat##*) }
+        echo "STATE=${stat%% *}"
+        [[ -n "${OTHER:-}" ]] || kill "$other"
+    )";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        pid_t other = -1;
+        std::vector<std::string> env;
+        if (!c.childOfScript) {
+            char sleepName[] = "sleep";
+            char seconds[] = "600";
+            char* sleepArgs[] = {sleepName, seconds, nullptr};
+            ASSERT_EQ(0, posix_spawnp(&other, "sleep", nullptr, nullptr, sleepArgs, environ));
+            env.push_back("OTHER=" + std::to_string(other));
+        }
+        std::string output;
+        {
+            ScriptRun run(env, {"bash", "-c", scriptText, "bash", script, folder.path + "/server"});
+            output = run.readAll();
+            run.finish();
+        }
+        EXPECT_EQ(std::string::npos, output.find("NOSERVER")) << output;
+        const std::string state = lineAfter(output, "STATE=");
+        EXPECT_TRUE(state == "S" || state == "R" || state == "D")
+            << "the other process was signalled (state \"" << state << "\"): " << output;
+        if (other > 0) {
+            int status = 0;
+            EXPECT_EQ(0, ::waitpid(other, &status, WNOHANG)) << "the test's own process ended";
+            ::kill(other, SIGKILL);
+            ::waitpid(other, &status, 0);
+        }
+    }
+}
+
+// A server that is still starting is given the time it needs, however slow
+// the machine. The script's clock runs fast here: its sleep (a function
+// handed down through the environment) returns at once and counts, and the
+// server listens only after 300 of the script's 0.1 s waits.
+TEST(PrivateServer, WaitsForAServerThatIsSlowToStart)
+{
+    if (::access("/usr/sbin/firebird", X_OK) != 0)
+        GTEST_SKIP() << "no Firebird server program installed";
+    TempFolder folder;
+    const std::string ticks = folder.path + "/ticks", starts = folder.path + "/starts";
+    folder.write("server",
+                 "#!/bin/bash\n"
+                 "echo >>'" + starts + "'\n"
+                 "touch '" + ticks + "'\n"
+                 "until=$(( $(wc -l <'" + ticks + "') + 300 ))\n"
+                 "while (( $(wc -l <'" + ticks + "') < until )); do command -p sleep 0.05; done\n"
+                 "exec /usr/sbin/firebird \"$@\"\n",
+                 true);
+    ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
+                   "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"});
+    std::map<std::string, std::string> facts = run.facts();
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
+    EXPECT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the slow server was given up";
+    EXPECT_EQ(0u, facts["QV_FB_HOST"].find("127.0.0.1/")) << facts["QV_FB_HOST"];
+    std::ifstream startsFile(starts);
+    const std::string started((std::istreambuf_iterator<char>(startsFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(1u, started.size()) << "servers started: " << started.size()
+                                  << " (a starting server was stopped and replaced)";
+    EXPECT_EQ(1u, childrenNamed(run.pid, "firebird").size());
+    EXPECT_EQ(7, run.finish());
+}
+
+// Interrupted, the script ends COMMAND's processes (the tests under a test
+// runner, which outlive the runner itself for a moment) and removes its
+// folder only after the last of them has ended.
+TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
+{
+    struct Case
+    {
+        const char* reason;
+        int signal;
+        bool toGroup;
+    };
+    const Case cases[] = {
+        {"INT to the script's process group, as Ctrl-C at a terminal sends it", SIGINT, true},
+        {"TERM to the script's process group, as a job is stopped", SIGTERM, true},
+        {"TERM to the script alone", SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string& d = folder.path;
+        // COMMAND ends at once on a signal, as a test runner does; its child,
+        // a test, takes a moment to end and then looks at the run's folder.
+        folder.write("child.sh",
+                     "stop() { kill $waiting; command -p sleep 0.5\n"
+                     "  [[ -d $FIREBIRD ]] && state=present || state=gone\n"
+                     "  echo \"RESULT $1 $FIREBIRD $state\"; exit 0; }\n"
+                     "trap 'stop INT' INT; trap 'stop TERM' TERM\n"
+                     "command -p sleep 5 >/dev/null & waiting=$!\n"
+                     "echo READY\n"
+                     "wait $waiting\n"
+                     "stop none\n");
+        folder.write("command.sh", "env --default-signal=INT bash '" + d + "/child.sh' & wait\n");
+        ScriptRun run({"QV_FB_SERVER=/nonexistent/firebird", "TMPDIR=" + d},
+                      runArgs({"bash", d + "/command.sh"}), true);
+        const std::string ready = run.readUntil("READY");
+        ASSERT_NE(std::string::npos, ready.find("READY")) << ready;
+        ASSERT_EQ(0, ::kill(c.toGroup ? -run.pid : run.pid, c.signal));
+        const std::string output = run.readAll();
+        const int status = run.finish();
+        std::istringstream result(lineAfter(output, "RESULT "));
+        std::string received, checked, state;
+        result >> received >> checked >> state;
+        EXPECT_EQ(0u, checked.find(d + "/qv-fbserver-")) << output;
+        EXPECT_NE("none", received) << "the command's child was never told to end: " << output;
+        EXPECT_EQ("present", state) << "the run's folder went while the command's child was ending: "
+                                    << output;
+        EXPECT_EQ(128 + c.signal, status);
+        EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
+    }
 }
 
 } // namespace
