@@ -433,7 +433,7 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
         // COMMAND ends at once on a signal, as a test runner does; its child,
         // a test, takes a moment to end and then looks at the run's folder.
         folder.write("child.sh",
-                     "stop() { kill $waiting; command -p sleep 0.5\n"
+                     "stop() { kill $waiting 2>/dev/null; command -p sleep 0.5\n"
                      "  [[ -d $FIREBIRD ]] && state=present || state=gone\n"
                      "  echo \"RESULT $1 $FIREBIRD $state\"; exit 0; }\n"
                      "trap 'stop INT' INT; trap 'stop TERM' TERM\n"
