@@ -222,11 +222,14 @@ SQL
   # rather than exit: another process's socket on the port means trying
   # another port. Otherwise the server gets the time it needs to listen,
   # however slow the machine; only its end is a failure.
+  # In a session of its own (setsid execs in place: the id stays), the
+  # server is out of reach of a terminal's Ctrl-C and serves the tests until
+  # they have ended.
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
     FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp" \
-      setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
+      setsid setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
     qv_fbserver_pid=$!
     qv_fbserver_parent=$BASHPID
     qv_fbserver_started=""
