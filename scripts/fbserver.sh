@@ -222,6 +222,7 @@ SQL
   # rather than exit: another process's socket on the port means trying
   # another port. Otherwise the server gets the time it needs to listen,
   # however slow the machine; only its end is a failure.
+  #
   # In a session of its own (setsid execs in place: the id stays), the
   # server is out of reach of a terminal's Ctrl-C and serves the tests until
   # they have ended.
