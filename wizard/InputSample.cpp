@@ -111,6 +111,17 @@ wxString cutIntoRecords(const wxString& text, unsigned length)
     return out;
 }
 
+wxString shownSampleText(const wxString& text)
+{
+    if (text.find(wxUniChar(0)) == wxString::npos)
+        return text;
+    wxString out = text;
+    for (wxString::iterator it = out.begin(); it != out.end(); ++it)
+        if (*it == wxUniChar(0))
+            *it = wxUniChar(0x2400); // SYMBOL FOR NULL
+    return out;
+}
+
 InputSample loadInputSample(const wxString& path, const wxString& charset, int64_t offset,
                             unsigned recordLength)
 {
@@ -137,7 +148,7 @@ InputSample loadInputSample(const wxString& path, const wxString& charset, int64
         sample.status = SampleStatus::cannotDecode;
         return sample;
     }
-    sample.text = cutIntoRecords(text, recordLength);
-    sample.decoded = text;
+    sample.text = shownSampleText(cutIntoRecords(text, recordLength));
+    sample.decoded = shownSampleText(text);
     return sample;
 }

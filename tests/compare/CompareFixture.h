@@ -9,6 +9,8 @@
 
 #include "tests/gui/GuiTestHelpers.h"
 
+#include <optional>
+
 // The table T and what the fixture's standard input makes of it:
 //   row 0  ID 1  Identical
 //   row 1  ID 2  Different, input row   (NAME differs; AMOUNT not compared, differs)
@@ -44,6 +46,19 @@ protected:
     void compareNodes(DataGridRows& rows, const wxString& table, const std::vector<NodeData*>& nodes,
                       const std::vector<std::vector<const wchar_t*>>& records)
     {
+        std::vector<std::vector<std::optional<wxString>>> texts;
+        for (const auto& record : records) {
+            texts.emplace_back();
+            for (const wchar_t* text : record)
+                texts.back().push_back(text ? std::optional<wxString>(text) : std::nullopt);
+        }
+        compareNodes(rows, table, nodes, texts);
+    }
+
+    // The same with texts that may hold any character, NUL included.
+    void compareNodes(DataGridRows& rows, const wxString& table, const std::vector<NodeData*>& nodes,
+                      const std::vector<std::vector<std::optional<wxString>>>& records)
+    {
         CompareRecordProcessor p(true, true, true, true);
         p.setResults(&rows);
         for (NodeData* n : nodes)
@@ -53,7 +68,7 @@ protected:
             RecordValues values;
             for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
                 if (record[i])
-                    values.setValue(nodes[i], record[i]);
+                    values.setValue(nodes[i], *record[i]);
             p.processRecord(values);
         }
         NoScanWindow scan;

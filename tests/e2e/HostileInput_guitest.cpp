@@ -467,8 +467,8 @@ TEST_F(HostileInputTest, FixedWidthFiles)
 {
     const char* const stockTable = "recreate table STOCK (CODE char(4) not null primary key, QTY integer)";
     const char* const stockRows =
-        "select coalesce(cast(list(trim(CODE) || '=' || coalesce(QTY, '<null>'), ';') as varchar(2000)), '<none>') "
-        "from (select * from STOCK order by CODE)";
+        "select coalesce(cast(list(replace(trim(CODE), ascii_char(0), '<NUL>') || '=' || coalesce(QTY, '<null>'), ';') "
+        "as varchar(2000)), '<none>') from (select * from STOCK order by CODE)";
     const std::vector<std::pair<const char*, const char*>> defaults = {
         {"firstlinecolnames", "0"}, {"trim", "1"}, {"marker_1", "4"}};
     const std::vector<Mapping> stockMapping = {
@@ -486,6 +486,9 @@ TEST_F(HostileInputTest, FixedWidthFiles)
         {"fw-multibyte-cut.txt", Format::fixedWidth, {}, stockMapping, {}, {}, {},
          {"Import complete: All 3 records imported.\nDo you wish to commit?"},
          u8"Ä001=12;Ö0é2=7;中文中文=99", "columns count characters: no multi-byte character is cut"},
+        {"fw-nul-byte.txt", Format::fixedWidth, {}, stockMapping, {}, {}, {},
+         {"Import complete: All 2 records imported.\nDo you wish to commit?"}, "A<NUL>B1=12;C003=7",
+         "a NUL byte is one column, kept in the text"},
         {"fw-records-multibyte.txt", Format::fixedWidth, {{"fixed_record_lenght", "1"}, {"flat_rec_len", "8"}},
          stockMapping, {}, {}, {}, {"Import complete: All 3 records imported.\nDo you wish to commit?"},
          u8"Ä001=12;Ö002=7;Ü003=150", "a record length counts characters too"},

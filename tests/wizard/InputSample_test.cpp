@@ -103,6 +103,49 @@ TEST(InputSample, RecordsAreCutByCharacters)
     EXPECT_EQ(cut, wxString(L'x', 100) + "\r\n" + wxString(L'x', 100) + "\r\n" + wxString(L'x', 50) + "\r\n");
 }
 
+TEST(InputSample, ShownTextTable)
+{
+    const wxString nul(wxUniChar(0));
+    const wxString mark(wxUniChar(0x2400));
+    struct Row { wxString text; wxString shown; const char* why; };
+    const Row rows[] = {
+        {"", "", "nothing"},
+        {"a;b\r\n", "a;b\r\n", "no NUL: as it is"},
+        {"A" + nul + "B", "A" + mark + "B", "a NUL inside a line: one mark, the rest of the line kept"},
+        {nul + nul + "x", mark + mark + "x", "each NUL its own mark, also at the start"},
+        {"x" + nul, "x" + mark, "a NUL at the end"},
+        {L"\x01\t\x1f\x7f", L"\x01\t\x1f\x7f", "other control characters go to the screen as they are"},
+        {L"\u2400", L"\u2400", "the picture itself stays"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(shownSampleText(r.text), r.shown);
+        EXPECT_EQ(shownSampleText(r.text).length(), r.text.length()) << "columns count as the reader cuts";
+    }
+}
+
+TEST_F(SampleFiles, ANulByteIsShownInEveryCharacterSet)
+{
+    const wxString mark(wxUniChar(0x2400));
+    struct Row { std::string bytes; const char* charset; unsigned length; wxString decoded; wxString text; const char* why; };
+    const Row rows[] = {
+        {std::string("1;A\0B\n2;C\n", 10), "UTF-8", 0, "1;A" + mark + "B\n2;C\n", "1;A" + mark + "B\n2;C\n",
+         "UTF-8, the file's own lines"},
+        {std::string("AB\0DEF", 6), "UTF-8", 3, "AB" + mark + "DEF", "AB" + mark + "\r\nDEF\r\n",
+         "records of three: the NUL is one column"},
+        {std::string("\0x\xe9\n", 4), "CP1252", 0, mark + L"x\u00e9\n", mark + L"x\u00e9\n", "a code page"},
+        {std::string("A\0\0\0B\0", 6), "UTF-16LE", 0, "A" + mark + "B", "A" + mark + "B",
+         "UTF-16: a NUL character of two zero bytes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const InputSample s = loadInputSample(file(r.bytes), r.charset, 0, r.length);
+        EXPECT_EQ(s.status, SampleStatus::ok);
+        EXPECT_EQ(s.decoded, r.decoded);
+        EXPECT_EQ(s.text, r.text);
+    }
+}
+
 TEST_F(SampleFiles, ReadsFromOffsetsAndReportsFailures)
 {
     const wxString small = file("0123456789");

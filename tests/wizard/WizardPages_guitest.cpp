@@ -12,6 +12,8 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <glib.h>
+
 namespace {
 
 // A value other than the default for every setting; radios pick the member
@@ -277,6 +279,56 @@ TEST_F(WizardSampleTest, TheRulerCutsLinesWhereTheReaderDoes)
     w.formatCsvRadio->SetValue(true);
     ASSERT_TRUE(change(P::inputFile));
     EXPECT_EQ(w.csvSample->GetValue(), "AB123\rCD456\rEF789\r");
+}
+
+namespace {
+
+// Fails the running test on a critical message of the toolkit's libraries
+// (an assertion of GTK or GLib), which otherwise only goes to the console.
+class FailOnToolkitCriticals
+{
+public:
+    FailOnToolkitCriticals()
+    {
+        for (const char* domain : domains)
+            ids.push_back(g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL |
+                                                                   G_LOG_FLAG_RECURSION),
+                                            &report, nullptr));
+    }
+    ~FailOnToolkitCriticals()
+    {
+        for (size_t i = 0; i < ids.size(); ++i)
+            g_log_remove_handler(domains[i], ids[i]);
+    }
+
+private:
+    static void report(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
+    {
+        ADD_FAILURE() << domain << "-CRITICAL: " << message;
+    }
+    static constexpr const char* domains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject", "Pango"};
+    std::vector<guint> ids;
+};
+
+} // namespace
+
+TEST_F(WizardSampleTest, ANulByteShowsAsAMarkOnBothPages)
+{
+    FailOnToolkitCriticals criticals;
+    const wxString path = file("nul.csv", std::string("id;name\n1;A\0B\n2;C\n", 18));
+    const wxString mark(wxUniChar(0x2400));
+    MainWizard& w = make();
+    w.formatCsvRadio->SetValue(true);
+    w.inputFileText->ChangeValue(path);
+    ASSERT_TRUE(change(P::inputFile));
+    EXPECT_EQ(w.csvSample->GetValue(), "id;name\n1;A" + mark + "B\n2;C\n") << "the delimited sample shows every line";
+
+    w.formatFlatFileRadio->SetValue(true);
+    ASSERT_TRUE(change(P::inputFile));
+    EXPECT_EQ(w.ruler->getModel().getLines(), (std::vector<wxString>{"id;name", "1;A" + mark + "B", "2;C"}))
+        << "the ruler's line goes on after the mark";
+    w.ruler->Update(); // drawn for real: its text goes to the toolkit
+    w.csvSample->Update();
 }
 
 TEST_F(WizardTest, EmptyOtherDelimiterIsRefused)

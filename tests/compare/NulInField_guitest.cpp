@@ -1,0 +1,187 @@
+// A NUL character inside a field's text, through the import and through the
+// comparer's Insert and Update, on connections of three sets and into
+// columns of several kinds: each value is stored whole (read back byte for
+// byte), and the comparison tells such a text from the same text cut at the
+// NUL.
+#include "compare/CompareDialog.h"
+
+#include "compare/ComparePanel.h"
+#include "compare/DataGrid.h"
+#include "engine/RecordProcessor.h"
+#include "tests/compare/CompareFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char* const columnsSql = " (ID integer not null primary key, V varchar(10), C char(6),"
+                               " W varchar(10) character set WIN1252, BL blob sub_type text)";
+const char* const kindColumns[] = {"V", "C", "W", "BL"};
+
+wxString withNul(const char* text, size_t length) { return wxString(text, wxConvUTF8, length); }
+
+struct Case
+{
+    const char* why;
+    const char* column;
+    wxString text;   // what the file holds
+    const char* stored;   // the column read back, each NUL as <NUL>, blanks kept
+    wxString other;  // a text that differs from `text` only at or after the NUL
+};
+
+const Case cases[] = {
+    {"a NUL inside a varchar", "V", withNul("A\0B", 3), "A<NUL>B", "A"},
+    {"a NUL ends a varchar", "V", withNul("AB\0", 3), "AB<NUL>", "AB"},
+    {"only a NUL", "V", withNul("\0", 1), "<NUL>", ""},
+    {"beyond the NUL differs", "V", withNul("A\0BC", 4), "A<NUL>BC", withNul("A\0BD", 4)},
+    {"a NUL inside a char, padded after it", "C", withNul("A\0B", 3), "A<NUL>B   ", "A"},
+    {"a NUL ends a char's text", "C", withNul("AB\0", 3), "AB<NUL>   ", "AB"},
+    {"a NUL in a WIN1252 column", "W", withNul("\xc3\xa9\0\xc3\xbc", 5), "\xc3\xa9<NUL>\xc3\xbc",
+     L"\u00e9"},
+    {"a NUL inside a text blob", "BL", withNul("A\0B", 3), "A<NUL>B", "A"},
+    {"a NUL ends a text blob", "BL", withNul("AB\0", 3), "AB<NUL>", "AB"},
+};
+
+class NulInField : public CompareFixture, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    NulInField() : CompareFixture(GetParam()) {}
+    ~NulInField() override { dlg.reset(); }
+
+    std::vector<NodeData*> makeNodes()
+    {
+        std::vector<NodeData*> nodes{column("ID", true)};
+        for (const char* name : kindColumns)
+            nodes.push_back(column(name));
+        return nodes;
+    }
+
+    // One record per case, its text (or the other text) in its column.
+    static std::vector<std::vector<std::optional<wxString>>> makeRecords(bool other)
+    {
+        std::vector<std::vector<std::optional<wxString>>> records;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            std::vector<std::optional<wxString>> record(std::size(kindColumns) + 1);
+            record[0] = wxString::Format("%d", int(i) + 1);
+            for (size_t k = 0; k < std::size(kindColumns); ++k)
+                if (std::string(kindColumns[k]) == cases[i].column)
+                    record[k + 1] = other ? cases[i].other : cases[i].text;
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    void importInto(const wxString& table, const std::vector<NodeData*>& nodes,
+                    const std::vector<std::vector<std::optional<wxString>>>& records)
+    {
+        getDatabaseSession().startTransaction();
+        ImportRecordProcessor p(true, false, true);
+        for (NodeData* n : nodes)
+            p.addColumn(n);
+        p.prepare(table);
+        for (const auto& record : records) {
+            RecordValues values;
+            for (size_t i = 0; i < nodes.size(); ++i)
+                if (record[i])
+                    values.setValue(nodes[i], *record[i]);
+            p.processRecord(values);
+        }
+        getDatabaseSession().commit();
+    }
+
+    // Every row of the comparison selected, then Insert (New rows) or
+    // Update (the differing cells).
+    void writeThroughComparer(const wxString& table, const std::vector<NodeData*>& nodes,
+                              const std::vector<std::vector<std::optional<wxString>>>& records, bool update)
+    {
+        getDatabaseSession().startTransaction();
+        dlg.reset();
+        dlg = std::make_unique<CompareDialog>(nullptr);
+        auto& slot = (*dlg->getResults())[tableNode(table)];
+        slot = std::make_unique<DataGridRows>();
+        compareNodes(*slot, table, nodes, records);
+        dlg->addPages();
+        dlg->Show();
+        auto* panel = dynamic_cast<ComparePanel*>(dlg->getNotebook()->GetPage(0));
+        DataGrid* grid = panel->grid;
+        grid->ClearSelection();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            grid->SelectRow(r, true);
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(update ? panel->updateButton : panel->insertButton), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 0) << box.message;
+        dlg.reset();
+    }
+
+    // The case's column of a row, each NUL shown as <NUL>, read through
+    // the fixture's own UTF8 connection.
+    std::string held(const char* table, int id, const char* column)
+    {
+        const std::string where = " from " + std::string(table) + " where ID = " + std::to_string(id);
+        if (t.scalar("select count(*)" + where) == "0")
+            return "[no row]";
+        const std::string value = std::string(column) == "BL" ? "cast(BL as varchar(40))" : column;
+        return t.scalar("select coalesce('[' || replace(" + value + ", ascii_char(0), '<NUL>') || ']', 'null')" +
+                        where);
+    }
+
+    // The status of each case's row when the records are compared with a
+    // table.
+    std::vector<RowStatus> statuses(const char* table, const std::vector<NodeData*>& nodes,
+                                    const std::vector<std::vector<std::optional<wxString>>>& records)
+    {
+        getDatabaseSession().startTransaction();
+        DataGridRows compared;
+        compareNodes(compared, table, nodes, records);
+        std::vector<RowStatus> out(std::size(cases), RowStatus::NotInInput);
+        for (int r = 0; r < compared.getRowCount(); ++r) {
+            long id = 0;
+            if (compared.getCellText(r, 0).ToLong(&id) && id >= 1 && size_t(id) <= std::size(cases))
+                out[size_t(id) - 1] = RowStatus(compared.getRowStatus(r));
+        }
+        getDatabaseSession().rollback();
+        return out;
+    }
+
+    std::unique_ptr<CompareDialog> dlg;
+};
+
+} // namespace
+
+TEST_P(NulInField, ImportInsertAndUpdateStoreItWholeAndTheComparisonSeesIt)
+{
+    t.exec(std::string("create table IMPORTED") + columnsSql + ";create table INSERTED" + columnsSql +
+           ";create table UPDATED" + columnsSql);
+    std::string empties;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        empties += "insert into UPDATED (ID) values (" + std::to_string(i + 1) + ");";
+    t.exec(empties);
+
+    const std::vector<NodeData*> nodes = makeNodes();
+    const auto records = makeRecords(false);
+    importInto("IMPORTED", nodes, records);
+    EXPECT_TRUE(prompts.empty()) << prompts.front().code << ": " << prompts.front().message;
+    writeThroughComparer("INSERTED", nodes, records, false);
+    writeThroughComparer("UPDATED", nodes, records, true);
+
+    const std::vector<RowStatus> same = statuses("IMPORTED", nodes, records);
+    const std::vector<RowStatus> other = statuses("IMPORTED", nodes, makeRecords(true));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int id = int(i) + 1;
+        SCOPED_TRACE(std::string(c.why) + " (" + c.column + ")");
+        const std::string expected = std::string("[") + c.stored + "]";
+        EXPECT_EQ(held("IMPORTED", id, c.column), expected) << "the import";
+        EXPECT_EQ(held("INSERTED", id, c.column), expected) << "the comparer's Insert";
+        EXPECT_EQ(held("UPDATED", id, c.column), expected) << "the comparer's Update";
+        EXPECT_EQ(int(same[i]), int(RowStatus::Identical)) << "the file against what the import stored";
+        EXPECT_EQ(int(other[i]), int(RowStatus::Different)) << "a text that differs only from the NUL on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, NulInField, ::testing::Values("UTF8", "NONE", "WIN1252"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
