@@ -1,6 +1,7 @@
 #include "core/DatabaseSession.h"
 #include "core/Errors.h"
 #include "core/ServerText.h"
+#include "core/TerminationSignals.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -62,6 +64,30 @@ void rollbackQuietly(const IBPP::Transaction& transaction) noexcept
     }
 }
 
+// Around an attach, which blocks for as long as the server keeps silent: a
+// termination signal meanwhile ends the process from another thread, which
+// must leave the handle being attached alone.
+class DatabaseSession::Attaching
+{
+public:
+    Attaching(DatabaseSession& session, const IBPP::Database& db) : session(session)
+    {
+        session.attaching = db.intf();
+        scope.emplace();
+    }
+    ~Attaching()
+    {
+        scope.reset();
+        session.attaching = nullptr;
+    }
+    Attaching(const Attaching&) = delete;
+    Attaching& operator=(const Attaching&) = delete;
+
+private:
+    DatabaseSession& session;
+    std::optional<BlockingConnectScope> scope;
+};
+
 DatabaseSession::DatabaseSession() = default;
 
 DatabaseSession::~DatabaseSession()
@@ -95,7 +121,10 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
         WipedString passwordText{ wxToStd(password) };
         candidateDatabase = IBPP::DatabaseFactory(serverText, wxToStd(databasePath), userText,
                                                   passwordText.text, "", wxToStd(charset), "");
-        candidateDatabase->Connect();
+        {
+            Attaching during(*this, candidateDatabase);
+            candidateDatabase->Connect();
+        }
         // Built apart from the current converter: the wizard may still
         // abandon this connection.
         candidateConverter.setCharset(charset);
@@ -103,7 +132,10 @@ bool DatabaseSession::connect(const wxString& server, const wxString& databasePa
 
         {
             IBPP::Service service = IBPP::ServiceFactory(serverText, userText, passwordText.text);
-            service->Connect();
+            {
+                Attaching during(*this, IBPP::Database());
+                service->Connect();
+            }
             std::string version;
             service->GetVersion(version);
             candidateServerVersion = stdToWxWithFallback(version);
@@ -166,7 +198,10 @@ bool DatabaseSession::reconnect()
             rollbackQuietly(transaction);
             currentDatabase->Disconnect();
         }
-        currentDatabase->Connect();
+        {
+            Attaching during(*this, currentDatabase);
+            currentDatabase->Connect();
+        }
         return true;
     } catch (const IBPP::Exception& e) {
         showDatabaseErrorBox(e);
@@ -176,8 +211,13 @@ bool DatabaseSession::reconnect()
 
 void DatabaseSession::closeConnections() noexcept
 {
-    rollbackQuietly(transaction);
+    // The attaching thread writes that handle; nothing was done on it yet.
+    // The session transaction is always one of the current connection.
+    if (!attaching || currentDatabase.intf() != attaching)
+        rollbackQuietly(transaction);
     for (IBPP::Database* db : {&currentDatabase, &candidateDatabase}) {
+        if (db->intf() == attaching)
+            continue;
         try {
             // Detaching rolls back the kit's other transactions on it.
             if (*db && (*db)->Connected())

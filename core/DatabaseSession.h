@@ -55,6 +55,7 @@ public:
     // Rolls back every transaction on the session's connections, the
     // session transaction first, and detaches them, ignoring failures: for
     // a process that ends at once, with a run's statements still alive.
+    // A connection whose attach is under way is left to the process's end.
     void closeConnections() noexcept;
 
     // The session transaction of runs and comparer actions. Starting one
@@ -98,6 +99,8 @@ public:
     const CharsetConverter& getCandidateCharsetConverter() const { return candidateConverter; }
 
 private:
+    class Attaching;
+
     IBPP::Database currentDatabase;
     IBPP::Database candidateDatabase;
     IBPP::Transaction transaction;
@@ -107,6 +110,9 @@ private:
     wxString candidateServerVersion;
     wxString databaseCharset;
     wxString candidateDatabaseCharset;
+    // The connection whose attach is under way (see Attaching): the one
+    // handle closeConnections leaves alone.
+    IBPP::IDatabase* attaching = nullptr;
 };
 
 // The process-wide session, created on first use.

@@ -7,6 +7,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <semaphore.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +24,61 @@ std::atomic<int> pipeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
 const int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Posted with every wake-up (sem_post is async-signal-safe); the connect
+// watcher waits on it.
+sem_t connectWatcherWake;
+std::atomic<bool> connectWatcherReady{false};
+
+// Held by the GUI thread to enter or leave a blocking connect, and by the
+// connect watcher, for good, once it ends the process.
+std::mutex connectMutex;
+int connectsInProgress = 0; // guarded by connectMutex
+
+bool terminationPending()
+{
+    return noted.load() != 0 || libraryAsked.load();
+}
+
+// While the GUI thread blocks in a connect, no event loop reads the pipe:
+// this thread ends the process in its place. The GUI thread, in the
+// library's attach, touches nothing else of the session meanwhile, and
+// cannot leave the connect while the mutex is held here.
+void watchConnects()
+{
+    for (;;) {
+        while (::sem_wait(&connectWatcherWake) != 0 && errno == EINTR) {
+        }
+        connectMutex.lock();
+        if (connectsInProgress > 0 && terminationPending()) {
+            if (const int signal = terminationSignal())
+                endAfterTerminationSignal(signal); // never unlocks
+        }
+        connectMutex.unlock();
+    }
+}
+
+// The thread starts with the handled signals blocked, so that they go to
+// the GUI thread or the library's threads, not to this one.
+bool startConnectWatcher()
+{
+    if (::sem_init(&connectWatcherWake, 0, 0) != 0)
+        return false;
+    sigset_t handled, previous;
+    sigemptyset(&handled);
+    for (int s : handledSignals)
+        sigaddset(&handled, s);
+    ::pthread_sigmask(SIG_BLOCK, &handled, &previous);
+    bool started = true;
+    try {
+        std::thread(watchConnects).detach();
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    connectWatcherReady = started;
+    return started;
+}
 
 void onSignal(int signal)
 {
@@ -36,6 +96,8 @@ void wake()
         while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
         }
     }
+    if (connectWatcherReady.load())
+        ::sem_post(&connectWatcherWake);
     errno = savedErrno;
 }
 
@@ -71,7 +133,7 @@ bool installTerminationHandlers()
     pipeRead = fds[0];
     pipeWrite = fds[1];
 
-    result = true;
+    result = startConnectWatcher();
     struct sigaction action {};
     action.sa_handler = onSignal;
     action.sa_flags = SA_RESTART;
@@ -106,6 +168,21 @@ int terminationSignal()
             return SIGTERM;
     }
     return noted.load();
+}
+
+BlockingConnectScope::BlockingConnectScope()
+{
+    std::lock_guard<std::mutex> lock(connectMutex);
+    ++connectsInProgress;
+    // A signal whose byte still waits in the pipe.
+    if (terminationPending() && connectWatcherReady.load())
+        ::sem_post(&connectWatcherWake);
+}
+
+BlockingConnectScope::~BlockingConnectScope()
+{
+    std::lock_guard<std::mutex> lock(connectMutex);
+    --connectsInProgress;
 }
 
 void endAfterTerminationSignal(int signal)

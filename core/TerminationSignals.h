@@ -4,7 +4,8 @@
 // back, its connections detached, nothing is saved. The signal handler only
 // notes the signal and writes a byte to a pipe; the event loop watches the
 // pipe and ends the program from there, between two events, where no
-// database call is half done.
+// database call is half done. During an attach, when no event loop runs, a
+// thread of this module's own does it instead (BlockingConnectScope).
 //
 //   installTerminationHandlers();             // at start-up
 //   ... the event loop watches terminationPipe() and then calls
@@ -27,6 +28,22 @@ int terminationSignal();
 
 // Notes `signal` as if it had come. Async-signal-safe.
 void requestTermination(int signal);
+
+// Marks, while it lives, that the calling thread blocks in the client
+// library for as long as a server keeps silent (an attach: minutes), with
+// no event loop to read the pipe. A termination signal that comes then, or
+// came before, is handled by a thread of this module's own: it ends the
+// process as endAfterTerminationSignal does. Until it is gone the thread
+// that made it touches none of the session's other handles; when such an
+// ending has begun, its destructor waits for the process to end.
+class BlockingConnectScope
+{
+public:
+    BlockingConnectScope();
+    ~BlockingConnectScope();
+    BlockingConnectScope(const BlockingConnectScope&) = delete;
+    BlockingConnectScope& operator=(const BlockingConnectScope&) = delete;
+};
 
 // Ends the process after a termination signal: every transaction of the
 // session's connections rolled back, the connections detached; then the
