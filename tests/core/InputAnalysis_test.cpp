@@ -84,7 +84,9 @@ TEST(MissingRecordMessage, TellsWhatIsTrueOfTheFileOnce)
         {"only the names line", false, true, 12, "No data found in input file (only column names)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(missingRecordMessage(c.readerFailed, c.afterHeadingLine, c.fileSize), c.expected) << c.why;
+        EXPECT_EQ(missingRecordMessage(c.readerFailed, c.afterHeadingLine, c.fileSize).utf8_string(),
+                  std::string(c.expected))
+            << c.why;
 }
 
 TEST(ProgressScale, FitsAnyFileSizeIntoTheDialogsRange)

@@ -230,8 +230,10 @@ TEST_F(RecordAnalysisTest, AFileWithoutRecordsGetsOneTrueBox)
         wxTEST_DIALOG(ok = analyseRecordInput(*reader, file, c.namesLine, t), NoteBoxes(&shown), NoteBoxes(&shown),
                       NoteBoxes(&shown));
         EXPECT_FALSE(ok) << c.why;
-        ASSERT_EQ(shown.size(), c.boxes.size()) << c.why << "; first box: " << (shown.empty() ? "" : shown[0])
+        EXPECT_EQ(shown.size(), c.boxes.size()) << c.why << "; first box: " << (shown.empty() ? "" : shown[0])
                                                 << (shown.size() > 1 ? "; second: " + shown[1] : "");
+        if (shown.size() != c.boxes.size())
+            continue;
         for (size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i].substr(0, c.boxes[i].size()), c.boxes[i]) << c.why;
     }

@@ -25,6 +25,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -440,10 +441,10 @@ TEST_F(ProjectLifecycleTest, AProjectWhoseInputFailsShowsNoInputAndCannotBeSaved
         wxString text;
         wxFile in(path);
         in.ReadAll(&text, wxConvISO8859_1);
-        return text;
+        return std::string(text.mb_str(wxConvISO8859_1));
     };
-    const wxString savedProject = bytes(project);
-    ASSERT_TRUE(savedProject.Contains("<node")) << "the project holds mappings";
+    const std::string savedProject = bytes(project);
+    ASSERT_NE(savedProject.find("<node"), std::string::npos) << "the project holds mappings";
 
     struct Case
     {
@@ -476,7 +477,7 @@ TEST_F(ProjectLifecycleTest, AProjectWhoseInputFailsShowsNoInputAndCannotBeSaved
         ASSERT_TRUE(boxes.empty()) << c.why << ": " << boxes[0].message;
         ASSERT_GT(frame->propertiesGrid->GetNumberRows(), 0) << c.why;
         ASSERT_EQ(frame->statusBar->GetStatusText(0), input) << c.why;
-        const wxString lastRun = bytes(ProjectSettings::getLastProjectPath());
+        const std::string lastRun = bytes(ProjectSettings::getLastProjectPath());
 
         c.breakInput();
         {
@@ -498,7 +499,7 @@ TEST_F(ProjectLifecycleTest, AProjectWhoseInputFailsShowsNoInputAndCannotBeSaved
             << c.why << ": " << boxes[0].message;
         EXPECT_FALSE(frame->inputTree->GetRootItem().IsOk()) << c.why;
         EXPECT_EQ(frame->propertiesGrid->GetNumberRows(), 0) << c.why << ": the previous input's node is shown";
-        EXPECT_EQ(frame->statusBar->GetStatusText(0), "") << c.why << ": the previous input file is shown";
+        EXPECT_EQ(frame->statusBar->GetStatusText(0).utf8_string(), "") << c.why << ": the previous input file is shown";
 
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         for (int id : {idSaveProject, idSaveProjectAs}) {
@@ -510,7 +511,7 @@ TEST_F(ProjectLifecycleTest, AProjectWhoseInputFailsShowsNoInputAndCannotBeSaved
         frame->setProjectPath(project);
         wxCommandEvent ev;
         frame->OnSaveProject(ev);
-        EXPECT_EQ(bytes(project), savedProject) << c.why;
+        EXPECT_EQ(bytes(project), savedProject) << c.why << ": the project file was written again";
         frame->setProjectPath(wxString());
 
         EXPECT_EQ(bytes(ProjectSettings::getLastProjectPath()), lastRun) << c.why << ": the previous run is kept";
