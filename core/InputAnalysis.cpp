@@ -79,16 +79,32 @@ wxString ColumnNamer::makeUnique(const wxString& base)
     return name;
 }
 
+wxString missingRecordMessage(bool readerFailed, bool afterHeadingLine, int64_t fileSize)
+{
+    if (readerFailed)
+        return wxString();
+    if (afterHeadingLine)
+        return _("No data found in input file (only column names)");
+    if (fileSize == 0)
+        return _("The input file is empty.");
+    return _("Cannot load first line from input file.");
+}
+
 bool analyseRecordInput(FileLoader& reader, const wxString& fileName, bool hasColumnNamesLine,
                         InputAnalysisTarget& target)
 {
     if (!reader.isOpened())
         return false;
 
+    const auto reportMissingRecord = [&](bool afterHeadingLine) {
+        const wxString message = missingRecordMessage(reader.hasError(), afterHeadingLine, reader.getFileSize());
+        if (!message.empty())
+            wxMessageBox(message, _("Warning"), wxOK | wxICON_EXCLAMATION, target.parent);
+    };
+
     std::vector<wxString> fields;
     if (!reader.getRecord(fields)) {
-        wxMessageBox(_("Cannot load first line from input file."), _("Warning"),
-                     wxOK | wxICON_EXCLAMATION, target.parent);
+        reportMissingRecord(false);
         return false;
     }
 
@@ -110,8 +126,7 @@ bool analyseRecordInput(FileLoader& reader, const wxString& fileName, bool hasCo
         addColumn(namer.headingName(fields[i], static_cast<int>(i + 1), hasColumnNamesLine));
 
     if (hasColumnNamesLine && !reader.getRecord(fields)) {
-        wxMessageBox(_("No data found in input file (only column names)"), _("Warning"),
-                     wxOK | wxICON_EXCLAMATION, target.parent);
+        reportMissingRecord(true);
         return false;
     }
 

@@ -64,11 +64,17 @@ private:
     std::unordered_map<wxString, int, wxStringHash, wxStringEqual> nextSuffix;
 };
 
+// Why the analysis found no first record (or no data record after the
+// heading line), for its box; empty when the reader's own warning already
+// told why, so that one failure gets one box.
+wxString missingRecordMessage(bool readerFailed, bool afterHeadingLine, int64_t fileSize);
+
 // Reads every record of the file into the tree (which the caller cleared):
 // root "CSV import", the table node, the column nodes and their statistics.
 // True when the file was read to its end; false when it did not open, held
-// no record or only the heading line (both reported in a box), or the user
-// cancelled. longestNameLength is set only on success.
+// no record or only the heading line (both reported in a box, unless the
+// reader's warning already reported why), or the user cancelled.
+// longestNameLength is set only on success.
 bool analyseRecordInput(FileLoader& reader, const wxString& fileName, bool hasColumnNamesLine,
                         InputAnalysisTarget& target);
 

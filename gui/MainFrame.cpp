@@ -3,6 +3,7 @@
 #include "core/NodeData.h"
 #include "core/TreeIcons.h"
 #include "gui/MainFrameIcons.h"
+#include "gui/ProjectLifecycle.h"
 #include "wizard/MainWizard.h"
 
 #include <wx/grid.h>
@@ -402,7 +403,7 @@ bool MainFrame::commandRuleHolds(int commandId)
         return true;
     case idSaveProject:
     case idSaveProjectAs:
-        return settings.isModified();
+        return saveCommandsEnabled(settings.isModified(), inputLoaded());
     case idRunImport:
     case idClearAllMappings:
         return anythingMapped();

@@ -257,6 +257,11 @@ public:
     // from a file the user picks.
     void startProject(bool loadExisting);
     void applyWizard();
+    // Whether an input file is loaded: the input tree has its root.
+    bool inputLoaded() const;
+    // Empties the input tree, the properties grid and the status bar's
+    // input file.
+    void showNoInput();
     void setProjectPath(const wxString& path);
     // Mappings and node settings of a loaded project file into the input
     // tree, with the reports of what the input or the database lost.

@@ -37,6 +37,11 @@ wxString withProjectExtension(const wxString& path)
     return path + ".dip";
 }
 
+bool saveCommandsEnabled(bool settingsModified, bool inputLoaded)
+{
+    return settingsModified && inputLoaded;
+}
+
 InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag)
 {
     if (xmlFlag)
@@ -80,12 +85,27 @@ void MainFrame::setProjectPath(const wxString& path)
     SetTitle(projectTitle(path));
 }
 
+bool MainFrame::inputLoaded() const
+{
+    return inputTree->GetRootItem().IsOk();
+}
+
+void MainFrame::showNoInput()
+{
+    inputTree->DeleteAllItems();
+    // The tree sends no selection change for deleted items: without one the
+    // grid is emptied here.
+    fillPropertiesGrid();
+    if (statusBar)
+        statusBar->SetStatusText(wxString(), 0);
+}
+
 void MainFrame::startProject(bool loadExisting)
 {
     // The project being replaced is kept as the previous run. Settings
     // whose input failed to load have no tree: saving them would drop every
     // mapping the previous run kept.
-    if (settings.begin() != settings.end() && inputTree->GetRootItem().IsOk())
+    if (settings.begin() != settings.end() && inputLoaded())
         settings.save(ProjectSettings::getLastProjectPath(), inputTree);
 
     if (wizard)
@@ -128,7 +148,7 @@ void MainFrame::applyWizard()
         loadDatabaseTree();
 
         closeDataSampleWindows();
-        inputTree->DeleteAllItems();
+        showNoInput();
         const wxString inputFile = settings.getString("input_file");
         bool loaded = false;
         switch (inputLoaderFor(settings.getBool("formatXML"), settings.getBool("formatCSV"))) {
@@ -143,7 +163,9 @@ void MainFrame::applyWizard()
             break;
         }
         if (!loaded) {
-            inputTree->DeleteAllItems();
+            // Nothing of a half-read input stays; Save stays off until an
+            // input loads, and "last.dip" keeps the previous run.
+            showNoInput();
             setProjectPath(wxString());
             anyMappingCacheValid = false;
             return;
@@ -233,6 +255,10 @@ void MainFrame::OnLoadProject(wxCommandEvent&)
 
 void MainFrame::OnSaveProject(wxCommandEvent& event)
 {
+    // Disabled then; a direct call must not write a project without its
+    // mappings either.
+    if (!inputLoaded())
+        return;
     if (projectPath.empty()) {
         OnSaveProjectAs(event);
         return;
@@ -242,6 +268,8 @@ void MainFrame::OnSaveProject(wxCommandEvent& event)
 
 void MainFrame::OnSaveProjectAs(wxCommandEvent&)
 {
+    if (!inputLoaded())
+        return;
     wxFileName current(projectPath);
     const wxString chosen = wxFileSelector(_("Select project file"), current.GetPath(wxPATH_GET_VOLUME),
                                            current.GetFullName(), "*.dip",

@@ -13,6 +13,11 @@ wxString projectPathAfterWizard(const wxString& wizardPath, const wxString& last
 wxString withProjectExtension(const wxString& path);
 
 enum class InputLoader { xml, delimited, fixedWidth };
+// "&Save project" and "Save &as..." need modified settings and a loaded
+// input: without the input tree a saved project would hold none of the
+// mappings its file had.
+bool saveCommandsEnabled(bool settingsModified, bool inputLoaded);
+
 // Which loader reads the input file, from the "formatXML" and "formatCSV"
 // flags.
 InputLoader inputLoaderFor(bool xmlFlag, bool csvFlag);

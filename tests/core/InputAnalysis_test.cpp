@@ -64,6 +64,31 @@ TEST(ColumnNamer, ManyEqualHeadingsStayDistinct)
     EXPECT_TRUE(seen.count("x #5000"));
 }
 
+TEST(MissingRecordMessage, TellsWhatIsTrueOfTheFileOnce)
+{
+    struct Case
+    {
+        const char* why;
+        bool readerFailed;
+        bool afterHeadingLine;
+        int64_t fileSize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the reader's warning already said why", true, false, 40, ""},
+        {"nor a second box after the heading line", true, true, 40, ""},
+        {"a reader failing on an empty file still told why", true, false, 0, ""},
+        {"an empty file is empty", false, false, 0, "The input file is empty."},
+        {"bytes without a record (blank lines, an offset past the end)", false, false, 12,
+         "Cannot load first line from input file."},
+        {"only the names line", false, true, 12, "No data found in input file (only column names)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(missingRecordMessage(c.readerFailed, c.afterHeadingLine, c.fileSize).utf8_string(),
+                  std::string(c.expected))
+            << c.why;
+}
+
 TEST(ProgressScale, FitsAnyFileSizeIntoTheDialogsRange)
 {
     EXPECT_EQ(progressRange(1000), 1000);

@@ -2,7 +2,13 @@
 
 #include "core/RecordParsers.h"
 
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
+
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -145,8 +151,7 @@ TEST_F(RecordAnalysisTest, TickedWarningStaysOffForLaterFilesUntilReset)
 TEST_F(RecordAnalysisTest, EmptyFileAndNameLineOnlyAreReported)
 {
     bool ok = true;
-    wxTEST_DIALOG(ok = analyseCsv("empty.csv", true),
-                  ExpectMessageBox("Cannot load first line from input file.", "Warning"));
+    wxTEST_DIALOG(ok = analyseCsv("empty.csv", true), ExpectMessageBox("The input file is empty.", "Warning"));
     EXPECT_FALSE(ok);
     EXPECT_FALSE(tree->GetRootItem().IsOk());
 
@@ -158,6 +163,81 @@ TEST_F(RecordAnalysisTest, EmptyFileAndNameLineOnlyAreReported)
     EXPECT_EQ(columnNames(), (std::vector<std::string>{"id", "name"}));
     EXPECT_TRUE(progress.opened.empty());
     EXPECT_EQ(longest, -1);   // untouched on failure
+}
+
+// Every box a load shows, in order, each answered with OK.
+class NoteBoxes : public wxExpectModalBase<wxMessageDialog, NoteBoxes>
+{
+public:
+    explicit NoteBoxes(std::vector<std::string>* texts) : texts(texts) { m_isOptional = true; }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        texts->push_back((dialog->GetTitle() + ": " + dialog->GetMessage()).utf8_string());
+        return wxID_OK;
+    }
+
+private:
+    std::vector<std::string>* texts;
+};
+
+// A file that yields no record gets one box that says what is true of it:
+// the reader's own warning when it failed, else the analysis's.
+TEST_F(RecordAnalysisTest, AFileWithoutRecordsGetsOneTrueBox)
+{
+    enum class Kind { delimited, fixedWidth };
+    struct Case
+    {
+        const char* why;
+        Kind kind;
+        bool namesLine;
+        std::string bytes;
+        std::vector<std::string> boxes;   // the start of each box's text
+    };
+    const std::string crOnly = "The lines of the input file end in CR only (the first at offset 8).";
+    const std::string undecodable = "Warning: Failed to convert data at offset";
+    const Case cases[] = {
+        {"an empty delimited file says so", Kind::delimited, true, "", {"Warning: The input file is empty."}},
+        {"an empty fixed-width file says so", Kind::fixedWidth, false, "", {"Warning: The input file is empty."}},
+        {"CR-only lines are refused once", Kind::fixedWidth, false, "A001  12\rB002   7\r", {"Warning: " + crOnly}},
+        {"an undecodable first line is reported once", Kind::delimited, true, "id,name\xE9\n1,a\n", {undecodable}},
+        {"an undecodable first fixed-width line is reported once", Kind::fixedWidth, false, "\xE9\xE9\n",
+         {undecodable}},
+        {"an unclosed qualifier after the names is no 'only column names'", Kind::delimited, true,
+         "id,name\n1,\"open\n", {"Warning: The text qualifier of the field that starts at offset 10"}},
+        {"names alone are still reported", Kind::delimited, true, "id,name\n",
+         {"Warning: No data found in input file (only column names)"}},
+        {"trailing blanks are padding: no empty file, but no record", Kind::fixedWidth, false, "    ",
+         {"Warning: Cannot load first line from input file."}},
+    };
+    const wxString file = wxFileName::CreateTempFileName("qv-records");
+    for (const Case& c : cases) {
+        {
+            wxFFile out(file, "wb");
+            ASSERT_TRUE(out.IsOpened());
+            out.Write(c.bytes.data(), c.bytes.size());
+        }
+        tree->DeleteAllItems();
+        std::unique_ptr<FileLoader> reader;
+        if (c.kind == Kind::delimited)
+            reader = std::make_unique<CSV>(file, "UTF-8", ",", "\"", "");
+        else
+            reader = std::make_unique<FlatFile>(file, "UTF-8", std::set<unsigned int>{4}, 0, 0);
+        InputAnalysisTarget t = target();
+        std::vector<std::string> shown;
+        bool ok = true;
+        wxTEST_DIALOG(ok = analyseRecordInput(*reader, file, c.namesLine, t), NoteBoxes(&shown), NoteBoxes(&shown),
+                      NoteBoxes(&shown));
+        EXPECT_FALSE(ok) << c.why;
+        EXPECT_EQ(shown.size(), c.boxes.size()) << c.why << "; first box: " << (shown.empty() ? "" : shown[0])
+                                                << (shown.size() > 1 ? "; second: " + shown[1] : "");
+        if (shown.size() != c.boxes.size())
+            continue;
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].substr(0, c.boxes[i].size()), c.boxes[i]) << c.why;
+    }
+    wxRemoveFile(file);
 }
 
 TEST_F(RecordAnalysisTest, MissingFileFailsWithoutBox)

@@ -283,7 +283,7 @@ TEST_F(HostileInputTest, DelimitedFiles)
 {
     const HostileCase cases[] = {
         {"empty.csv", Format::delimited, {}, {},
-         {"Warning: Cannot load first line from input file."}, {}, {}, {}, "<none>",
+         {"Warning: The input file is empty."}, {}, {}, {}, "<none>",
          "an empty file has nothing to map"},
         {"header-only.csv", Format::delimited, {}, {},
          {"Warning: No data found in input file (only column names)"}, {}, {}, {}, "<none>",
@@ -305,9 +305,8 @@ TEST_F(HostileInputTest, DelimitedFiles)
          "UTF-16 LE without a mark, as the user declared it"},
         {"latin1-as-utf8.csv", Format::delimited, {}, {},
          {"Warning: Failed to convert data at offset 0.\nIt seems that the input file is not encoded with UTF-8 "
-          "encoding.\n\nPlease try with some other character set",
-          "Warning: Cannot load first line from input file."},
-         {}, {}, {}, "<none>", "Latin-1 bytes declared as UTF-8 in the first block: nothing loads"},
+          "encoding.\n\nPlease try with some other character set"},
+         {}, {}, {}, "<none>", "Latin-1 bytes declared as UTF-8 in the first block: nothing loads, one box"},
         {"latin1-late.csv", Format::delimited, {}, peopleMapping,
          {"Warning: Failed to convert data at offset 1024.\nIt seems that the input file is not encoded with UTF-8 "
           "encoding.\n\nPlease try with some other character set"},
@@ -474,7 +473,7 @@ TEST_F(HostileInputTest, FixedWidthFiles)
     const std::vector<Mapping> stockMapping = {
         {"", "STOCK", false}, {"Column1", "CODE", true}, {"Column2", "QTY", false}};
     const HostileCase cases[] = {
-        {"fw-empty.txt", Format::fixedWidth, {}, {}, {"Warning: Cannot load first line from input file."}, {}, {},
+        {"fw-empty.txt", Format::fixedWidth, {}, {}, {"Warning: The input file is empty."}, {}, {},
          {}, "<none>", "an empty file has nothing to map"},
         {"fw-short-lines.txt", Format::fixedWidth, {}, stockMapping,
          {"[box] Inconsistent lines | Row 2 contains 1 values, while previous rows had 2 values.",
@@ -509,14 +508,12 @@ TEST_F(HostileInputTest, FixedWidthFiles)
          "CR LF line ends are no part of the last field, and the last line needs none"},
         {"fw-latin1-as-utf8.txt", Format::fixedWidth, {}, {},
          {"Warning: Failed to convert data at offset 0.\nIt seems that the input file is not encoded with UTF-8 "
-          "encoding.\n\nPlease try with some other character set",
-          "Warning: Cannot load first line from input file."},
-         {}, {}, {}, "<none>", "Latin-1 bytes declared as UTF-8"},
+          "encoding.\n\nPlease try with some other character set"},
+         {}, {}, {}, "<none>", "Latin-1 bytes declared as UTF-8, one box"},
         {"fw-cr-only.txt", Format::fixedWidth, {}, {},
          {"Warning: The lines of the input file end in CR only (the first at offset 8).\nOne record per line needs "
-          "lines that end in LF or CR LF: from there on the file cannot be read as records.",
-          "Warning: Cannot load first line from input file."},
-         {}, {}, {}, "<none>", "lines that end in CR alone are refused, not loaded as one record"},
+          "lines that end in LF or CR LF: from there on the file cannot be read as records."},
+         {}, {}, {}, "<none>", "lines that end in CR alone are refused in one box, not loaded as one record"},
         {"fw-cr-after-lf.txt", Format::fixedWidth, {}, stockMapping,
          {"Warning: The lines of the input file end in CR only (the first at offset 17).\nOne record per line needs "
           "lines that end in LF or CR LF: from there on the file cannot be read as records."},
@@ -664,8 +661,7 @@ TEST_F(HostileInputTest, GeneratedLargeInputs)
     const HostileCase unclosed[] = {
         {"big-unclosed.csv", Format::delimited, {}, {},
          {"Warning: The text qualifier of the field that starts at offset 10 is never closed.\nThe rest of the file "
-          "cannot be read as records.",
-          "Warning: No data found in input file (only column names)"},
+          "cannot be read as records."},
          {}, {}, {}, "<none>", "a qualifier left open over 10 MB fails once, without rescanning the text"},
     };
     for (const HostileCase& c : unclosed)

@@ -445,6 +445,10 @@ TEST_F(MainFrameTest, SaveCommandsFollowTheModifiedFlag)
 {
     EXPECT_FALSE(frame->commandRuleHolds(idSaveProject));
     frame->settings.set("server", "localhost");
+    // Without a loaded input the file would be written without its mappings.
+    EXPECT_FALSE(frame->commandRuleHolds(idSaveProject));
+    EXPECT_FALSE(frame->commandRuleHolds(idSaveProjectAs));
+    buildInputTree();
     EXPECT_TRUE(frame->commandRuleHolds(idSaveProject));
     EXPECT_TRUE(frame->commandRuleHolds(idSaveProjectAs));
 }

@@ -16,12 +16,16 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -422,6 +426,115 @@ TEST_F(ProjectLifecycleTest, AFailedInputLoadKeepsThePreviousRunsMappings)
     ASSERT_NE(node("NAME"), nullptr) << "the previous run's input";
     EXPECT_EQ(node("NAME")->dbName, "NAME") << "and its mappings";
     EXPECT_EQ(node("customers")->dbName, "CUSTOMERS");
+}
+
+// A project whose input no longer loads: the window shows nothing of the
+// input it had before, and neither the project file nor "last.dip" can lose
+// the mappings.
+TEST_F(ProjectLifecycleTest, AProjectWhoseInputFailsShowsNoInputAndCannotBeSaved)
+{
+    start([this](MainWizard& w) { return newProject(w); });
+    const wxString project = home.home() + "/p.dip";
+    ASSERT_TRUE(frame->saveProjectTo(project));
+    const wxString customers = input;
+    const auto bytes = [](const wxString& path) {
+        wxString text;
+        wxFile in(path);
+        in.ReadAll(&text, wxConvISO8859_1);
+        return std::string(text.mb_str(wxConvISO8859_1));
+    };
+    const std::string savedProject = bytes(project);
+    ASSERT_NE(savedProject.find("<node"), std::string::npos) << "the project holds mappings";
+
+    struct Case
+    {
+        const char* why;
+        std::function<void()> breakInput;
+        std::function<void(MainWizard&)> edit;
+        const char* firstBox;
+        size_t boxCount;
+    };
+    const wxString cutXml = home.home() + "/customers.xml";
+    const Case cases[] = {
+        {"the input file has become empty", [&] { input = customers; writeInput(""); }, [](MainWizard&) {},
+         "Warning: The input file is empty.", 1},
+        {"a cut XML file",
+         [&] {
+             input = cutXml;
+             writeInput("<?xml version=\"1.0\"?>\n<customers><row><ID>1</ID><NAME>A");
+         },
+         [&](MainWizard& w) {
+             w.formatXmlRadio->SetValue(true);
+             w.inputFileText->ChangeValue(cutXml);
+         },
+         "XML error: Document could not be loaded.", 1},
+    };
+    for (const Case& c : cases) {
+        // Another project is open first, with its grid and status bar.
+        input = home.home() + "/suppliers.csv";
+        writeInput("ID;NAME\n7;Acme\n");
+        start([this](MainWizard& w) { return newProject(w); });
+        ASSERT_TRUE(boxes.empty()) << c.why << ": " << boxes[0].message;
+        ASSERT_GT(frame->propertiesGrid->GetNumberRows(), 0) << c.why;
+        ASSERT_EQ(frame->statusBar->GetStatusText(0), input) << c.why;
+        const std::string lastRun = bytes(ProjectSettings::getLastProjectPath());
+
+        c.breakInput();
+        {
+            wxLogNull quiet; // the toolkit's XML class logs the parser's error too
+            start([&](MainWizard& w) {
+                w.loadRadio->SetValue(true);
+                w.projectFileText->ChangeValue(project);
+                EXPECT_TRUE(w.leaveStartPage());
+                EXPECT_TRUE(fillAndTest(w));
+                c.edit(w);
+                return wxID_OK;
+            });
+        }
+        wxString shown;
+        for (const ShownBox& b : boxes)
+            shown += "[" + b.caption + ": " + b.message + "] ";
+        ASSERT_EQ(boxes.size(), c.boxCount) << c.why << ": " << shown;
+        EXPECT_TRUE((boxes[0].caption + ": " + boxes[0].message).StartsWith(c.firstBox))
+            << c.why << ": " << boxes[0].message;
+        EXPECT_FALSE(frame->inputTree->GetRootItem().IsOk()) << c.why;
+        EXPECT_EQ(frame->propertiesGrid->GetNumberRows(), 0) << c.why << ": the previous input's node is shown";
+        EXPECT_EQ(frame->statusBar->GetStatusText(0).utf8_string(), "") << c.why << ": the previous input file is shown";
+
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        for (int id : {idSaveProject, idSaveProjectAs}) {
+            EXPECT_FALSE(frame->isCommandEnabled(id)) << c.why << ": " << id;
+            EXPECT_FALSE(frame->toolBar->GetToolEnabled(id)) << c.why << ": " << id;
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(id)) << c.why << ": " << id;
+        }
+        // Even reached directly, Save writes no project without its mappings.
+        frame->setProjectPath(project);
+        wxCommandEvent ev;
+        frame->OnSaveProject(ev);
+        EXPECT_EQ(bytes(project), savedProject) << c.why << ": the project file was written again";
+        frame->setProjectPath(wxString());
+
+        EXPECT_EQ(bytes(ProjectSettings::getLastProjectPath()), lastRun) << c.why << ": the previous run is kept";
+        start([](MainWizard&) { return wxID_CANCEL; });
+        EXPECT_EQ(bytes(ProjectSettings::getLastProjectPath()), lastRun)
+            << c.why << ": replacing the failed project keeps the previous run too";
+    }
+
+    // Mended, the input loads with the project's mappings.
+    input = customers;
+    writeInput("ID;NAME;CITY\n1;Ann;Rome\n2;Bob;Oslo\n");
+    start([&](MainWizard& w) {
+        w.loadRadio->SetValue(true);
+        w.projectFileText->ChangeValue(project);
+        EXPECT_TRUE(w.leaveStartPage());
+        EXPECT_TRUE(fillAndTest(w));
+        return wxID_OK;
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+    ASSERT_NE(node("NAME"), nullptr);
+    EXPECT_EQ(node("NAME")->dbName, "NAME");
+    EXPECT_EQ(node("customers")->dbName, "CUSTOMERS");
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), customers);
 }
 
 TEST_F(ProjectLifecycleTest, ProjectCommandsAreInPlace)

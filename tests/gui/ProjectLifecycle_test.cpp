@@ -50,6 +50,19 @@ TEST(ProjectLifecycle, InputLoaderFromTheFormatFlags)
     EXPECT_EQ(inputLoaderFor(false, false), InputLoader::fixedWidth);
 }
 
+TEST(ProjectLifecycle, SaveCommandsNeedChangesAndALoadedInput)
+{
+    struct Row { bool modified; bool inputLoaded; bool enabled; const char* why; };
+    const Row rows[] = {
+        {true, true, true, "a changed project with its input"},
+        {false, true, false, "nothing to save"},
+        {true, false, false, "without its tree the file would lose every mapping"},
+        {false, false, false, "no project at all"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(saveCommandsEnabled(r.modified, r.inputLoaded), r.enabled) << r.why;
+}
+
 using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
 
 ProjectSettings make(Pairs pairs)
