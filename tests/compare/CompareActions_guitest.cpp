@@ -935,10 +935,13 @@ TEST_F(WriteBack, ATooLongTextAsksTheRowQuestionFromEitherRoad)
         }
         seen.clear();
         ShownBox shownBox;
-        wxTEST_DIALOG(clickButton(panel->updateButton), ExpectPrompt(&seen, wxYES), RecordBoxes(&shownBox));
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_TRUE(seen[0].texts.Contains("Update failed at row 1.")) << seen[0].texts;
-        EXPECT_TRUE(seen[0].texts.Contains("truncation")) << seen[0].texts;
+        // The optional box first: a box instead of the prompt fails the
+        // test rather than waiting for an answer.
+        wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&shownBox), ExpectPrompt(&seen, wxYES));
+        EXPECT_EQ(seen.size(), 1u);
+        const wxString texts = seen.empty() ? wxString() : seen[0].texts;
+        EXPECT_TRUE(texts.Contains("Update failed at row 1.")) << texts;
+        EXPECT_TRUE(texts.Contains("truncation")) << texts;
         EXPECT_EQ(shownBox.count, 0) << shownBox.caption << ": " << shownBox.message;
         EXPECT_EQ(t.scalar("select count(*) from L where V = 'abc' and O = x'414200'"), "1")
             << "nothing written";
