@@ -18,9 +18,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -254,7 +252,16 @@ void ComparePanel::updateRow(int row, const std::vector<int>& chosen)
         bindCell(*rows, row, c, st, parameter++);
     // A statement that succeeds on the wrong number of rows is undone alone.
     executeText(rowSavepoint);
-    st->Execute();
+    try {
+        st->Execute();
+    } catch (const IBPP::SQLException& e) {
+        // The server checks lengths in characters: a text too long for its
+        // column is refused only here, and is the row's failure like any
+        // value the column cannot hold.
+        if (!e.ValueDoesNotFit())
+            throw;
+        throw RowFailure(exceptionText(e));
+    }
     const int affected = st->AffectedRows();
     if (affected != 1) {
         executeText(undoRow);
@@ -272,43 +279,24 @@ void ComparePanel::OnUpdate(wxCommandEvent&)
     // Rows written, with the columns written in each.
     std::vector<std::pair<int, std::vector<int>>> updated;
     const bool committed = runAction([&] {
-        if (!grid->IsSelection()) {
-            const int row = grid->GetGridCursorRow();
-            const int col = grid->GetGridCursorCol();
-            if (!table->isDifferingInputCell(row, col))
-                return true;
-            // A value the column cannot hold is the row's question here
-            // too; a database refusal goes on to the database box.
-            wxString failure;
-            try {
-                updateRow(row, {col});
-                updated.push_back({row, {col}});
-                return true;
-            } catch (const RowFailure& e) {
-                failure = e.text;
-            }
-            bool autoSkip = false;
-            return askAboutFailedRow(_("Update failed at row %s."), row, failure, autoSkip) !=
-                   RowAnswer::Rollback;
-        }
-        // The differing input cells among the selected ones, by row.
-        std::map<int, std::set<int>, std::greater<int>> chosen;
-        for (const wxGridBlockCoords& b : grid->GetSelectedBlocks())
-            for (int r = b.GetTopRow(); r <= b.GetBottomRow(); ++r)
-                for (int c = b.GetLeftCol(); c <= b.GetRightCol(); ++c)
-                    if (table->isDifferingInputCell(r, c))
-                        chosen[r].insert(c);
+        // Selected cells, the cursor cell or the marked pair: one road.
+        const UpdateCells chosen = updateCellsOf(grid);
+        // Without a selection the database's other refusals end the
+        // action in the database box; a value the column cannot hold is
+        // the row's question either way.
+        const bool askOnRefusal = grid->IsSelection();
         bool autoSkip = false;
         for (const auto& entry : chosen) {
-            const std::vector<int> columns(entry.second.begin(), entry.second.end());
             wxString failure;
             try {
-                updateRow(entry.first, columns);
-                updated.push_back({entry.first, columns});
+                updateRow(entry.first, entry.second);
+                updated.push_back(entry);
                 continue;
             } catch (const RowFailure& e) {
                 failure = e.text;
             } catch (const IBPP::SQLException& e) {
+                if (!askOnRefusal)
+                    throw;
                 failure = exceptionText(e);
             }
             switch (askAboutFailedRow(_("Update failed at row %s."), entry.first, failure, autoSkip)) {

@@ -140,18 +140,21 @@ bool selectionHasRowStatus(const DataGrid* grid, RowStatus status)
     return false;
 }
 
-bool selectionHasDifferingInputCell(const DataGrid* grid)
+UpdateCells updateCellsOf(const DataGrid* grid, bool firstOnly)
 {
     const DataGridTable* table = grid ? grid->getDataGridTable() : nullptr;
     if (!table)
-        return false;
-    if (!grid->IsSelection())
-        return table->isDifferingInputCell(grid->GetGridCursorRow(), grid->GetGridCursorCol());
-    // Only the selected cells can answer: walk the selection's blocks.
+        return {};
+    std::vector<SelectedBlock> blocks;
     for (const wxGridBlockCoords& b : grid->GetSelectedBlocks())
-        for (int r = b.GetTopRow(); r <= b.GetBottomRow(); ++r)
-            for (int c = b.GetLeftCol(); c <= b.GetRightCol(); ++c)
-                if (table->isDifferingInputCell(r, c))
-                    return true;
-    return false;
+        blocks.push_back({b.GetTopRow(), b.GetLeftCol(), b.GetBottomRow(), b.GetRightCol()});
+    return cellsUpdateTakes(
+        blocks, grid->GetNumberCols(), grid->GetGridCursorRow(), grid->GetGridCursorCol(),
+        grid->getMarkedRow(), [&](int r, int c) { return table->isDifferingInputCell(r, c); },
+        [&](int r) { return table->pairInputRow(r); }, firstOnly);
+}
+
+bool selectionHasDifferingInputCell(const DataGrid* grid)
+{
+    return !updateCellsOf(grid, true).empty();
 }

@@ -2,6 +2,7 @@
 // One page of the comparer window: the status legend with its counts, the
 // result grid of one table, the find bar and the action buttons.
 
+#include "compare/GridSelection.h"
 #include "engine/ResultRows.h"
 
 #include <wx/panel.h>
@@ -92,6 +93,8 @@ private:
 
 // Whether the rows Insert and Delete act on hold a row of that status.
 bool selectionHasRowStatus(const DataGrid* grid, RowStatus status);
-// Whether Update has a cell to write: a differing cell of a pair's input
-// row among the selected cells, or the cursor cell without a selection.
+// The cells Update writes on this grid (cellsUpdateTakes): the selected
+// differing input cells, else the cursor cell, else the marked pair's.
+UpdateCells updateCellsOf(const DataGrid* grid, bool firstOnly = false);
+// Whether Update has a cell to write, by the same rule.
 bool selectionHasDifferingInputCell(const DataGrid* grid);

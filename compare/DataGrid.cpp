@@ -164,6 +164,14 @@ bool DataGridTable::isDifferingInputCell(int row, int col) const
     return rows && rows->getCellFlags(row, col, f) && f.isDifferent && f.differs && f.isInputRow;
 }
 
+int DataGridTable::pairInputRow(int row) const
+{
+    CellFlags f;
+    if (!rows || !rows->getCellFlags(row, 0, f) || !f.isDifferent)
+        return -1;
+    return f.isInputRow ? row : row - 1;
+}
+
 bool DataGridTable::isCoveredCell(int row, int col) const
 {
     CellFlags f;

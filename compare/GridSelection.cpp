@@ -1,5 +1,6 @@
 #include "compare/GridSelection.h"
 
+#include <set>
 #include <unordered_set>
 
 wxString selectionCopyText(int rowCount, int colCount,
@@ -53,4 +54,43 @@ std::vector<int> rowsSelectedOrCurrent(const std::vector<int>& selectedRows,
     if (rows.empty() && cursorRow >= 0)
         rows.push_back(cursorRow);
     return rows;
+}
+
+UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCount, int cursorRow,
+                             int cursorCol, int markedRow,
+                             const std::function<bool(int, int)>& isDifferingInputCell,
+                             const std::function<int(int)>& pairInputRow, bool firstOnly)
+{
+    // Blocks may overlap: each cell once.
+    std::map<int, std::set<int>, std::greater<int>> found;
+    auto take = [&](int r, int c) {
+        if (!isDifferingInputCell(r, c))
+            return false;
+        found[r].insert(c);
+        return firstOnly;
+    };
+    auto result = [&] {
+        UpdateCells cells;
+        for (const auto& entry : found)
+            cells[entry.first].assign(entry.second.begin(), entry.second.end());
+        return cells;
+    };
+    if (!blocks.empty()) {
+        for (const SelectedBlock& b : blocks)
+            for (int r = b.top; r <= b.bottom; ++r)
+                for (int c = b.left; c <= b.right; ++c)
+                    if (take(r, c))
+                        return result();
+        return result();
+    }
+    if (take(cursorRow, cursorCol))
+        return result();
+    if (!found.empty())
+        return result();
+    const int inputRow = markedRow >= 0 ? pairInputRow(markedRow) : -1;
+    if (inputRow >= 0)
+        for (int c = 0; c < colCount; ++c)
+            if (take(inputRow, c))
+                return result();
+    return result();
 }

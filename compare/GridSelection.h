@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 // A rectangle of selected cells, corners included.
@@ -31,3 +32,18 @@ wxString selectionCopyText(int rowCount, int colCount,
 std::vector<int> rowsSelectedOrCurrent(const std::vector<int>& selectedRows,
                                        const std::vector<SelectedBlock>& blocks, int colCount,
                                        int cursorRow);
+
+// The cells an Update writes: row to columns (ascending), highest row first.
+using UpdateCells = std::map<int, std::vector<int>, std::greater<int>>;
+
+// What Update takes, the one rule for its button and its action. With
+// cells selected (blocks): the differing input cells among them. With
+// nothing selected: the cursor cell when it is one, else every differing
+// input cell of the pair that holds markedRow, the row drawn as the one the
+// next action takes (-1: none), as Insert and Delete take that row.
+// pairInputRow gives the input row of the pair holding a row, -1 when the
+// row is in no pair. firstOnly stops at the first cell found.
+UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCount, int cursorRow,
+                             int cursorCol, int markedRow,
+                             const std::function<bool(int, int)>& isDifferingInputCell,
+                             const std::function<int(int)>& pairInputRow, bool firstOnly = false);

@@ -22,8 +22,14 @@ void throwSql(const std::string& context, const ISC_STATUS* status)
             lines += '\n';
         lines += line;
     }
+    std::vector<int> codes;
+    for (const ISC_STATUS* s = status; *s != isc_arg_end && *s != isc_arg_warning;) {
+        if (*s == isc_arg_gds)
+            codes.push_back(static_cast<int>(s[1]));
+        s += *s == isc_arg_cstring ? 3 : 2;
+    }
     throw SQLException(context, lines, static_cast<int>(isc_sqlcode(status)),
-                       static_cast<int>(status[1]));
+                       static_cast<int>(status[1]), std::move(codes));
 }
 
 void throwLogic(const std::string& context)
@@ -34,6 +40,14 @@ void throwLogic(const std::string& context)
 } // namespace detail
 
 using namespace detail;
+
+bool SQLException::ValueDoesNotFit() const noexcept
+{
+    for (int code : codes)
+        if (code == isc_string_truncation || code == isc_numeric_out_of_range)
+            return true;
+    return false;
+}
 
 namespace {
 

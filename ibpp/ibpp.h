@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace IBPP {
 
@@ -62,13 +63,20 @@ class SQLException : public Exception
 {
 public:
     SQLException(const std::string& context, const std::string& engineLines,
-                 int sqlCode, int engineCode)
+                 int sqlCode, int engineCode, std::vector<int> engineCodes = {})
         : Exception(context + "\nEngine Message :\n" + engineLines),
-          sql(sqlCode), engine(engineCode), linesAt(context.size() + 18)
+          sql(sqlCode), engine(engineCode), codes(std::move(engineCodes)),
+          linesAt(context.size() + 18)
     {
     }
     int SqlCode() const noexcept { return sql; }
     int EngineCode() const noexcept { return engine; }
+    // Every gds code of the engine's status, in order (EngineCode first).
+    const std::vector<int>& EngineCodes() const noexcept { return codes; }
+    // The engine refused a value too long or too large for where it went
+    // (string truncation, numeric value out of range), whatever the SQL
+    // code: a parameter's value gives -303, a column's -802.
+    bool ValueDoesNotFit() const noexcept;
     // Where the engine's lines begin in the text: the text up to there is
     // the kit's context and the marker.
     std::size_t EngineLinesOffset() const noexcept { return linesAt; }
@@ -76,6 +84,7 @@ public:
 private:
     int sql;
     int engine;
+    std::vector<int> codes;
     std::size_t linesAt;
 };
 

@@ -855,3 +855,97 @@ TEST_F(WriteBack, ShortBinaryValuesEqualTheirPaddedSelves)
     EXPECT_EQ(grid->GetNumberRows(), 1) << "the pair is equal now";
     EXPECT_EQ(t.scalar("select N from OB where K = x'41420000' and V = x'43440000'"), "new");
 }
+
+// After an Update the next pair is the marked row with the cursor on its
+// key (a row-label click puts it there): Update is enabled and takes that
+// pair, as Insert and Delete take their marked row; from the table row of
+// a pair the same.
+TEST_F(Actions, UpdateTakesTheMarkedPairWhereverItsCursorStands)
+{
+    createA();
+    openA("insert into A (ID, NAME, NOTE) values (1, 'one', 'n1');"
+          "insert into A (ID, NAME, NOTE) values (2, 'two', 'n2');"
+          "insert into A (ID, NAME, NOTE) values (3, 'three', 'n3')",
+          {{L"1", L"ONE", L"n1"}, {L"2", L"TWO", L"N2"}, {L"3", L"THREE", L"n3"}});
+    ASSERT_EQ(shown(0), "1,1,2,2,3,3") << "three pairs";
+    // A click on the first pair's row label.
+    grid->ClearSelection();
+    grid->SetGridCursor(0, 0);
+    grid->SelectRow(0);
+    ASSERT_TRUE(enabledNow(panel->updateButton));
+    clickButton(panel->updateButton);
+    ASSERT_EQ(committed(), "1:ONE,2:two,3:three");
+    ASSERT_EQ(shown(0), "2,2,3,3");
+    ASSERT_FALSE(grid->IsSelection()) << "the written pair took its selection with it";
+    const int cursor = grid->GetGridCursorRow();
+    ASSERT_EQ(table_->pairInputRow(cursor), cursor) << "the cursor is on the next pair's input row";
+    ASSERT_FALSE(table_->isDifferingInputCell(cursor, grid->GetGridCursorCol())) << "on an equal cell";
+    EXPECT_EQ(grid->getMarkedRow(), cursor) << "the pair is drawn as the row the next action takes";
+    EXPECT_TRUE(enabledNow(panel->updateButton)) << "and Update is offered for it";
+    clickButton(panel->updateButton);
+    EXPECT_EQ(committed(), "1:ONE,2:TWO,3:three") << "every differing cell of the marked pair";
+    EXPECT_EQ(t.scalar("select NOTE from A where ID = 2"), "N2");
+    EXPECT_EQ(shown(0), "3,3");
+
+    // The cursor on the table row of the last pair marks that row.
+    grid->ClearSelection();
+    grid->SetGridCursor(1, 1);
+    ASSERT_EQ(grid->getMarkedRow(), 1);
+    EXPECT_TRUE(enabledNow(panel->updateButton));
+    clickButton(panel->updateButton);
+    EXPECT_EQ(committed(), "1:ONE,2:TWO,3:THREE");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_FALSE(enabledNow(panel->updateButton)) << "nothing left to take";
+}
+
+// A text longer than its column reaches the server, which refuses it: the
+// row's question whether only the cursor cell or a selected cell is
+// updated, never the database box.
+TEST_F(WriteBack, ATooLongTextAsksTheRowQuestionFromEitherRoad)
+{
+    t.exec("create table L (ID integer not null primary key, V varchar(5),"
+           " O char(3) character set octets);"
+           "insert into L values (1, 'abc', 'AB')");
+    struct Case
+    {
+        const char* why;
+        int col;
+        const wchar_t* text;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"six characters into VARCHAR(5), the cursor cell alone", 1, L"abcdef", false},
+        {"six characters into VARCHAR(5), the cell selected", 1, L"abcdef", true},
+        {"four bytes into CHAR(3) OCTETS, the cursor cell alone", 2, L"ABCD", false},
+        {"four bytes into CHAR(3) OCTETS, the cell selected", 2, L"ABCD", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<const wchar_t*> record = {L"1", L"abc", L"AB"};
+        record[size_t(c.col)] = c.text;
+        getDatabaseSession().startTransaction();
+        open("L", {column("ID", true), column("V"), column("O")}, {record});
+        ASSERT_EQ(grid->GetNumberRows(), 2);
+        ASSERT_TRUE(table_->isDifferingInputCell(0, c.col));
+        if (c.selected) {
+            selectCells({{0, c.col}});
+        } else {
+            grid->ClearSelection();
+            grid->SetGridCursor(0, c.col);
+        }
+        seen.clear();
+        ShownBox shownBox;
+        // The optional box first: a box instead of the prompt fails the
+        // test rather than waiting for an answer.
+        wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&shownBox), ExpectPrompt(&seen, wxYES));
+        EXPECT_EQ(seen.size(), 1u);
+        const wxString texts = seen.empty() ? wxString() : seen[0].texts;
+        EXPECT_TRUE(texts.Contains("Update failed at row 1.")) << texts;
+        EXPECT_TRUE(texts.Contains("truncation")) << texts;
+        EXPECT_EQ(shownBox.count, 0) << shownBox.caption << ": " << shownBox.message;
+        EXPECT_EQ(t.scalar("select count(*) from L where V = 'abc' and O = x'414200'"), "1")
+            << "nothing written";
+        EXPECT_EQ(grid->GetNumberRows(), 2) << "the pair stays";
+        EXPECT_EQ(othersOpenTransactions(), 0);
+    }
+}

@@ -72,3 +72,47 @@ TEST(RowsSelectedOrCurrent, WholeRowsOnceElseTheCursorRow)
         EXPECT_EQ(rowsSelectedOrCurrent(c.rows, c.blocks, 4, c.cursorRow), c.expected);
     }
 }
+
+// The rule behind both the Update button and the action, over a grid of
+// 6 rows x 4 columns:
+//   row 0  Identical
+//   rows 1, 2  a pair: input row 1 differs in columns 1 and 3
+//   row 3  New
+//   rows 4, 5  a pair: input row 4 differs in column 2
+TEST(CellsUpdateTakes, SelectedCellsElseTheCursorCellElseTheMarkedPair)
+{
+    const std::set<std::pair<int, int>> differing = {{1, 1}, {1, 3}, {4, 2}};
+    auto isDiffering = [&](int r, int c) { return differing.count({r, c}) > 0; };
+    auto pairInputRow = [](int r) { return r == 1 || r == 2 ? 1 : r == 4 || r == 5 ? 4 : -1; };
+    struct Case
+    {
+        const char* reason;
+        std::vector<SelectedBlock> blocks;
+        int cursorRow, cursorCol, markedRow;
+        UpdateCells expected;
+    };
+    const Case cases[] = {
+        {"selected cells: the differing input cells among them, highest row first",
+         {{1, 0, 1, 1}, {4, 0, 5, 3}, {1, 1, 1, 1}}, 0, 0, 0, {{4, {2}}, {1, {1}}}},
+        {"selected cells without a differing input cell: nothing, whatever is marked",
+         {{1, 0, 2, 0}, {2, 1, 2, 3}}, 1, 0, 1, {}},
+        {"nothing selected, cursor on a differing input cell: that cell alone", {}, 1, 3, 1, {{1, {3}}}},
+        {"nothing selected, cursor on an equal cell of the marked pair: the pair's cells", {}, 1, 0, 1,
+         {{1, {1, 3}}}},
+        {"nothing selected, cursor on the table row of the marked pair: the pair's cells", {}, 5, 2, 5,
+         {{4, {2}}}},
+        {"nothing selected, marked row in no pair: nothing", {}, 3, 1, 3, {}},
+        {"nothing selected, nothing marked: nothing", {}, 1, 0, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(cellsUpdateTakes(c.blocks, 4, c.cursorRow, c.cursorCol, c.markedRow, isDiffering,
+                                   pairInputRow),
+                  c.expected);
+        EXPECT_EQ(cellsUpdateTakes(c.blocks, 4, c.cursorRow, c.cursorCol, c.markedRow, isDiffering,
+                                   pairInputRow, true)
+                      .empty(),
+                  c.expected.empty())
+            << "the button's rule finds a cell exactly when the action has one";
+    }
+}

@@ -416,6 +416,45 @@ TEST(Statement, EngineRefusalsAtExecuteAreSqlExceptions)
     EXPECT_EQ("abc|17", t.scalar("select A || '|' || N from T"));
 }
 
+// A value too long or too large for its column is told apart from the
+// engine's other refusals, whichever SQL code it comes with.
+TEST(Statement, AValueThatDoesNotFitIsToldApart)
+{
+    TempDatabase t;
+    t.exec("create table T (ID integer not null primary key, A varchar(3), O char(3) character set octets,"
+           " N integer check (N is null or N > 0))");
+    Session s(t);
+    s.st->Prepare("insert into T values (?, ?, ?, ?)");
+    struct Case
+    {
+        const char* reason;
+        const char* a;
+        const char* o;
+        int n;
+        bool doesNotFit;
+    };
+    const Case cases[] = {
+        {"four characters into VARCHAR(3) (the column's length, -802)", "abcd", "ABC", 1, true},
+        {"four bytes into CHAR(3) OCTETS (the parameter's length, -303)", "abc", "ABCD", 1, true},
+        {"a CHECK refusal is another refusal", "abc", "ABC", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        s.st->Set(1, 1);
+        s.st->Set(2, std::string(c.a));
+        s.st->Set(3, std::string(c.o));
+        s.st->Set(4, c.n);
+        try {
+            s.st->Execute();
+            ADD_FAILURE() << "accepted";
+        } catch (const IBPP::SQLException& e) {
+            EXPECT_EQ(e.ValueDoesNotFit(), c.doesNotFit) << e.what();
+            ASSERT_FALSE(e.EngineCodes().empty());
+            EXPECT_EQ(e.EngineCodes().front(), e.EngineCode());
+        }
+    }
+}
+
 TEST(Statement, ExecuteRestartsAnOpenCursorAndCountsAffectedRows)
 {
     TempDatabase t;
