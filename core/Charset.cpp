@@ -298,9 +298,7 @@ const CharsetTable* findCharsetTable(const wxString& upperName)
 
 wxString normalizedName(const wxString& firebirdName)
 {
-    wxString upper = firebirdName.Upper();
-    upper.Trim(true).Trim(false);
-    return upper;
+    return connectionCharsetName(firebirdName).Upper();
 }
 
 // The set's own name for a name or alias; the name itself (upper case) when
@@ -495,6 +493,13 @@ const FirebirdCharsetName firebirdCharsetNames[] = {
     {69, "GB18030", true},
 };
 const size_t firebirdCharsetNameCount = sizeof firebirdCharsetNames / sizeof firebirdCharsetNames[0];
+
+wxString connectionCharsetName(const wxString& typed)
+{
+    wxString name = typed;
+    name.Trim(true).Trim(false);
+    return name;
+}
 
 int charsetIdOfName(const wxString& name)
 {

@@ -26,6 +26,10 @@ struct FirebirdCharsetName
 };
 extern const FirebirdCharsetName firebirdCharsetNames[];
 extern const size_t firebirdCharsetNameCount;
+// The connection character set as typed or stored, without the blanks
+// around it: the server takes the name as it comes and knows none with
+// blanks. The one form sent, converted with and saved.
+wxString connectionCharsetName(const wxString& typed);
 // The id of a set's name or alias (case and blanks around do not matter);
 // -1 for a name Firebird does not know. An empty name is NONE.
 int charsetIdOfName(const wxString& name);

@@ -102,14 +102,16 @@ void MainFrame::OnRefresh(wxCommandEvent&)
     // A failed reload leaves no tables to check against: checking then would
     // clear every mapping, and the autosave would keep the loss.
     if (databaseTree->GetRootItem().IsOk()) {
-        const wxString dropped = dropMissingMappings(inputRoot, wxTreeItemId());
-        if (!dropped.empty()) {
+        bool respelled = false;
+        const wxString dropped = dropMissingMappings(inputRoot, wxTreeItemId(), &respelled);
+        if (!dropped.empty())
             wxMessageBox(_("The following tables and columns were matched to the input, but "
                            "have been removed from the database:\n\n") +
                              dropped,
                          _("Mismatched columns"), wxOK | wxICON_EXCLAMATION, this);
+        // The grid shows mappings by name: a new spelling is a change too.
+        if (!dropped.empty() || respelled)
             fillPropertiesGrid();
-        }
     }
     if (remembered) {
         const wxTreeItemId table = findDatabaseTableItem(rememberedText, true);

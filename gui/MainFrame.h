@@ -154,7 +154,10 @@ public:
     // Clears the mappings below `item` to tables and columns that the
     // database tree no longer has (none when it has no root) and lists them;
     // databaseTableItem is the table `item` is mapped to, none at the root.
-    wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem);
+    // A mapping kept under another spelling takes the database's; respelled
+    // (when given) tells whether any did.
+    wxString dropMissingMappings(const wxTreeItemId& item, const wxTreeItemId& databaseTableItem,
+                                 bool* respelled = nullptr);
     void updateItemImage(const wxTreeItemId& item, const NodeData* node);
     // The one way to map a node (node null: the item's own); an empty name
     // unmaps. Keeps text, bold face, icon and the any-mapping cache in step.

@@ -109,9 +109,11 @@ void MainFrame::clearColumnMappings(const wxTreeItemId& item)
 }
 
 wxString MainFrame::dropMissingMappings(const wxTreeItemId& item,
-                                        const wxTreeItemId& databaseTableItem)
+                                        const wxTreeItemId& databaseTableItem, bool* respelled)
 {
     wxString report;
+    if (respelled)
+        *respelled = false;
     // A database tree that failed to load has no tables to check against:
     // checking then would clear every mapping, and the autosave and a later
     // save would keep the loss.
@@ -158,6 +160,8 @@ wxString MainFrame::dropMissingMappings(const wxTreeItemId& item,
             }
             setMapping(child, node, databaseName, node->isPrimaryKey());
             settings.markModified();
+            if (respelled)
+                *respelled = true;
         };
         if (node && !node->dbName.empty()) {
             const wxString mapped = node->dbName;

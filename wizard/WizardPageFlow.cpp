@@ -1,5 +1,6 @@
 #include "wizard/WizardPageFlow.h"
 
+#include "core/Charset.h"
 #include "core/ProjectSettings.h"
 
 InputFormat inputFormatOf(bool xmlSelected, bool csvSelected)
@@ -146,7 +147,9 @@ ConnectionParameters connectionParameters(const ProjectSettings& values)
     values.lookup("database_path", p.databasePath);
     values.lookup("user", p.user);
     values.lookup("password", p.password);
-    values.lookup("database_charset", p.charset);
+    wxString charset;
+    values.lookup("database_charset", charset);
+    p.charset = connectionCharsetName(charset);
     return p;
 }
 

@@ -92,5 +92,5 @@ struct ConnectionParameters
     wxString charset;
 };
 // From the values saved from the database page's controls; a missing key
-// reads as empty.
+// reads as empty, the character set without blanks around it.
 ConnectionParameters connectionParameters(const ProjectSettings& values);

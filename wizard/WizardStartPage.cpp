@@ -208,6 +208,8 @@ bool MainWizard::testConnection()
         ProjectSettings values;
         saveControlValues(pages[1], values);
         const ConnectionParameters p = connectionParameters(values);
+        // The settings are saved from the controls: they keep the name tested.
+        databaseCharsetCombo->ChangeValue(p.charset);
         connected = getDatabaseSession().connect(p.server, p.databasePath, p.user, p.password, p.charset, this);
     }
     // Without a window manager nothing else would put it back in front of

@@ -247,3 +247,31 @@ TEST(CharsetConverter, FirebirdsAliasesNameTheirSetAndUnknownNamesSaySo)
         }
     }
 }
+
+// The connection character set goes to the server, the converter and the
+// saved settings in one form: the server refuses a name with blanks around
+// it, though the program's own name rule ignores them.
+TEST(CharsetConverter, ConnectionCharsetNameLosesOnlyTheBlanksAround)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {" latin1", "latin1", "a leading blank; the case stays the user's"},
+        {" UTF8 ", "UTF8", "blanks at both ends"},
+        {"UTF8 ", "UTF8", "a trailing blank, as a project file may hold it"},
+        {"\tWIN1252\n", "WIN1252", "tabs and line ends count as blanks"},
+        {"WIN 1252", "WIN 1252", "a blank inside is part of the name (and refused as unknown)"},
+        {"ISO8859_1", "ISO8859_1", "a name without blanks is passed on unchanged"},
+        {"   ", "", "only blanks: no name, as an empty field"},
+        {"", "", "an empty field"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connectionCharsetName(c.typed), c.name) << c.why;
+        EXPECT_EQ(charsetIdOfName(connectionCharsetName(c.typed)), charsetIdOfName(c.typed))
+            << "names the set the program's rule finds: " << c.why;
+    }
+}

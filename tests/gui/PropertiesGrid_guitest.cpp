@@ -173,6 +173,49 @@ TEST_F(PropertiesGridTest, ChoosingATableMapsItsColumnsAndNoneClearsThem)
         EXPECT_TRUE(node(item)->dbName.empty()) << frame->inputTree->GetItemText(item);
 }
 
+// A refresh keeps a mapping whose name the database now spells otherwise
+// and gives it that spelling; the grid of the selected item shows it at
+// once, not only after another item was selected.
+TEST_F(PropertiesGridTest, RefreshShowsTheDatabasesNewSpellingOfAKeptMapping)
+{
+    frame->setMapping(orders, nullptr, "ORDERS", false);
+    frame->setMapping(id, nullptr, "ID", true);
+    frame->setMapping(name, nullptr, "NAME", false);
+    struct Step
+    {
+        wxTreeItemId item;
+        const char* sql;
+        const char* label;
+        const char* before;
+        const char* after;
+        const char* why;
+    };
+    const Step steps[] = {
+        {name, "alter table ORDERS alter column NAME to \"Name\"", "Firebird column", "NAME", "Name",
+         "the selected field's column, now spelled in other case"},
+        {name,
+         "drop table ORDERS; create table \"Orders\" (ID integer not null primary key, \"Name\" varchar(20))",
+         "Firebird table", "ORDERS", "Orders", "the selected field's table, now spelled in other case"},
+        {orders,
+         "drop table \"Orders\"; create table \"oRDERS\" (ID integer not null primary key, \"Name\" varchar(20))",
+         "Firebird table", "Orders", "oRDERS", "the selected table itself, now spelled in other case"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        frame->inputTree->SelectItem(s.item);
+        ASSERT_EQ(cell(s.label), s.before) << "the grid shows the old spelling first";
+        t.exec(s.sql);
+        wxCommandEvent refresh;
+        ShownBox mismatch;
+        wxTEST_DIALOG(frame->OnRefresh(refresh), RecordBoxes(&mismatch));
+        EXPECT_EQ(mismatch.count, 0) << "nothing was dropped: " << mismatch.message;
+        EXPECT_EQ(frame->inputTree->GetSelection(), s.item);
+        EXPECT_EQ(cell(s.label), s.after) << "the grid follows the kept mapping's new spelling";
+    }
+    EXPECT_EQ(node(name)->dbName, "Name");
+    EXPECT_EQ(node(orders)->dbName, "oRDERS");
+}
+
 TEST_F(PropertiesGridTest, APickIsAppliedOnceAndANewTextEditorsFirstEditCounts)
 {
     frame->inputTree->SelectItem(name);

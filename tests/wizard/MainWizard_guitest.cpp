@@ -599,3 +599,58 @@ TEST_F(WizardTest, ConnectionTestBoxesBelongToTheWizardWhichKeepsTheFocus)
     frame->Destroy();
     wxTheApp->SetTopWindow(nullptr);
 }
+
+// The server refuses a character-set name with blanks around it: the name
+// is tested, used and saved without them, typed or loaded from a project.
+TEST_F(WizardTest, ConnectionCharacterSetIsTestedAndSavedWithoutBlanksAround)
+{
+    TempDatabase t;
+    SessionRelease release;
+    MainWizard& w = make();
+    auto fillConnection = [&] {
+        w.serverText->ChangeValue(stdToWx(t.server()));
+        w.databasePathText->ChangeValue(stdToWx(t.path()));
+        w.userText->ChangeValue(stdToWx(t.user()));
+        w.passwordText->ChangeValue(stdToWx(t.password()));
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* name;
+        const char* encoded;  // an e with acute accent as the connection writes it
+        const char* why;
+    };
+    const Case cases[] = {
+        {" latin1", "latin1", "\xe9", "a leading blank, an alias in lower case"},
+        {" UTF8 ", "UTF8", "\xc3\xa9", "blanks at both ends"},
+        {"WIN1252 ", "WIN1252", "\xe9", "a trailing blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fillConnection();
+        w.databaseCharsetCombo->ChangeValue(c.typed);
+        ShownBox box;
+        wxTEST_DIALOG(EXPECT_TRUE(change(P::database)), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 0) << box.caption << ": " << box.message;
+        const CharsetConverter& conv = getDatabaseSession().getCandidateCharsetConverter();
+        EXPECT_EQ(conv.getCharset(), c.name) << "the converter follows the name sent";
+        EXPECT_EQ(wxToStd(wxString(L"\u00e9"), conv), c.encoded);
+        EXPECT_EQ(value("database_charset"), c.name) << "the setting saved is the name tested";
+    }
+
+    // A project saved with the blanks loads and connects; saved again, it
+    // loses them.
+    const wxString project = home.home() + "/blank.dip";
+    ASSERT_TRUE(writeProject(project, {{"server", stdToWx(t.server())}, {"database_path", stdToWx(t.path())},
+                                       {"user", stdToWx(t.user())}, {"database_charset", " UTF8 "}}));
+    w.databaseCharsetCombo->ChangeValue("NONE");
+    w.projectFileText->ChangeValue(project);
+    ASSERT_TRUE(w.loadProject(wxString()));
+    ASSERT_EQ(w.databaseCharsetCombo->GetValue(), " UTF8 ") << "the file's value as it stands";
+    w.passwordText->ChangeValue(stdToWx(t.password()));
+    ShownBox box;
+    wxTEST_DIALOG(EXPECT_TRUE(change(P::database)), RecordBoxes(&box));
+    EXPECT_EQ(box.count, 0) << box.caption << ": " << box.message;
+    EXPECT_EQ(getDatabaseSession().getCandidateCharsetConverter().getCharset(), "UTF8");
+    EXPECT_EQ(value("database_charset"), "UTF8");
+}

@@ -165,6 +165,9 @@ TEST(WizardPageFlow, ConnectionParametersFromControlValues)
     EXPECT_EQ(p.user, "ann");
     EXPECT_EQ(p.password, "p;w\"d") << "passed on exactly, never trimmed or quoted";
     EXPECT_EQ(p.charset, "WIN1252");
+    values.set("database_charset", " latin1 ");
+    EXPECT_EQ(connectionParameters(values).charset, "latin1")
+        << "the server refuses a character set with blanks around it";
 
     ProjectSettings empty;
     const ConnectionParameters e = connectionParameters(empty);
