@@ -8,7 +8,9 @@
 // of each kept.
 // Run under a display (xvfb-run -a) to include the progress window; without
 // one the same progress arithmetic runs without a window.
-// Usage: bench_import_records [rows] [rounds]   (default 1000000 2)
+// Usage: bench_import_records [rows] [rounds] [charset]
+//   (default 1000000 2 UTF8; charset: the processor's connection character
+//   set, e.g. WIN1252, the columns staying UTF8 as the database's default)
 #include "bench/BenchMemory.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
@@ -200,8 +202,9 @@ int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    const std::string charset = argc > 3 ? argv[3] : "UTF8";
     if (rows <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [rows] [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [rows] [rounds] [charset]\n", argv[0]);
         return 2;
     }
     const bool window = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -238,7 +241,7 @@ int main(int argc, char** argv)
             db->Disconnect();
         }
         DatabaseSession& session = getDatabaseSession();
-        if (!session.connect("", wxString::FromUTF8(path), "SYSDBA", "", "UTF8"))
+        if (!session.connect("", wxString::FromUTF8(path), "SYSDBA", "", wxString::FromUTF8(charset)))
             throw std::runtime_error("cannot connect");
         session.acceptCandidate();
         RecordDialog::setAnswerSource([](const RecordDialog::Prompt& p) -> RecordDialog::Answer {
@@ -271,6 +274,7 @@ int main(int argc, char** argv)
                 kit = std::min(kit, viaKit(2 * r + 1, rows));
         }
         std::printf("rows per run:              %d (best of %d runs each)\n", rows, rounds);
+        std::printf("connection character set:  %s\n", charset.c_str());
         std::printf("progress sink:             %s\n", window ? "progress dialog" : "no display: arithmetic only");
         std::printf("plain kit loop:            %.0f rows/s\n", rows / kit);
         std::printf("import record processor:   %.0f rows/s\n", rows / best.seconds);
