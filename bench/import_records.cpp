@@ -8,7 +8,13 @@
 // of each kept.
 // Run under a display (xvfb-run -a) to include the progress window; without
 // one the same progress arithmetic runs without a window.
-// Usage: bench_import_records [rows] [rounds]   (default 1000000 2)
+// Usage: bench_import_records [rows] [rounds] [charset] [name]
+//   (default 1000000 2 UTF8 customer; charset: the processor's connection
+//   character set, e.g. WIN1252, the columns staying UTF8 as the database's
+//   default; name: the word before each row's number in NAME, its bytes
+//   read as Latin-1 characters as the other texts are, e.g. $'client\xe9';
+//   the kit loop sends those bytes as they are, so a name beyond ASCII
+//   needs a single-byte connection set such as WIN1252)
 #include "bench/BenchMemory.h"
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
@@ -77,11 +83,12 @@ struct RowTexts
 {
     char id[16], name[48], amount[32], day[16], stamp[32];
     size_t lengths[5];
+    const char* word = "customer";
 
     void fill(int i)
     {
         lengths[0] = std::snprintf(id, sizeof id, "%d", i);
-        lengths[1] = std::snprintf(name, sizeof name, "customer %d", i);
+        lengths[1] = std::snprintf(name, sizeof name, "%s %d", word, i);
         lengths[2] = std::snprintf(amount, sizeof amount, "%d.%02d", i / 2, i % 2 * 50);
         const int d = i % 3650;
         const int year = 2000 + d / 365, month = d % 365 / 31 % 12 + 1, dayOfMonth = d % 28 + 1;
@@ -104,7 +111,7 @@ std::string tableName(int n)
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-double viaKit(int table, int rows)
+double viaKit(int table, int rows, const char* word)
 {
     DatabaseSession& session = getDatabaseSession();
     session.startTransaction();
@@ -112,6 +119,7 @@ double viaKit(int table, int rows)
     st->Prepare("insert into " + tableName(table) +
                 " (ID, NAME, AMOUNT, SOLD, STAMP) values (?, ?, ?, ?, ?)");
     RowTexts texts;
+    texts.word = word;
     std::string name;
     const auto start = Clock::now();
     for (int i = 0; i < rows; ++i) {
@@ -141,7 +149,7 @@ struct ProgramRun
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-ProgramRun viaProcessor(int table, int rows, Progress& progress)
+ProgramRun viaProcessor(int table, int rows, const char* word, Progress& progress)
 {
     std::vector<std::unique_ptr<NodeData>> nodes;
     const char* names[5] = {"ID", "NAME", "AMOUNT", "SOLD", "STAMP"};
@@ -164,6 +172,7 @@ ProgramRun viaProcessor(int table, int rows, Progress& progress)
     const wxString message = "Importing file into table: " + tableName(table);
 
     RowTexts texts;
+    texts.word = word;
     std::vector<wxString> fields(5);
     wchar_t wide[64];
     for (int i = 0; i < rows; ++i) {
@@ -200,8 +209,10 @@ int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    const std::string charset = argc > 3 ? argv[3] : "UTF8";
+    const char* const word = argc > 4 ? argv[4] : "customer";
     if (rows <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [rows] [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [rows] [rounds] [charset] [name]\n", argv[0]);
         return 2;
     }
     const bool window = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -238,7 +249,7 @@ int main(int argc, char** argv)
             db->Disconnect();
         }
         DatabaseSession& session = getDatabaseSession();
-        if (!session.connect("", wxString::FromUTF8(path), "SYSDBA", "", "UTF8"))
+        if (!session.connect("", wxString::FromUTF8(path), "SYSDBA", "", wxString::FromUTF8(charset)))
             throw std::runtime_error("cannot connect");
         session.acceptCandidate();
         RecordDialog::setAnswerSource([](const RecordDialog::Prompt& p) -> RecordDialog::Answer {
@@ -253,24 +264,25 @@ int main(int argc, char** argv)
         for (int r = 0; r < rounds; ++r) {
             // Alternate which path goes first: the engine warms up as it goes.
             if (r % 2 == 0)
-                kit = std::min(kit, viaKit(2 * r + 1, rows));
+                kit = std::min(kit, viaKit(2 * r + 1, rows, word));
             ProgramRun run;
             if (window) {
                 ProgressDialog progress("Importing records...", "Preparing the database transaction and statements...",
                                         nullptr);
-                run = viaProcessor(2 * r + 2, rows, progress);
+                run = viaProcessor(2 * r + 2, rows, word, progress);
             } else {
                 WindowlessProgress progress;
-                run = viaProcessor(2 * r + 2, rows, progress);
+                run = viaProcessor(2 * r + 2, rows, word, progress);
             }
             if (run.accepted != rows)
                 throw std::runtime_error("not every record was imported");
             if (run.seconds < best.seconds)
                 best = run;
             if (r % 2 == 1)
-                kit = std::min(kit, viaKit(2 * r + 1, rows));
+                kit = std::min(kit, viaKit(2 * r + 1, rows, word));
         }
         std::printf("rows per run:              %d (best of %d runs each)\n", rows, rounds);
+        std::printf("connection character set:  %s; names \"%s <row>\"\n", charset.c_str(), word);
         std::printf("progress sink:             %s\n", window ? "progress dialog" : "no display: arithmetic only");
         std::printf("plain kit loop:            %.0f rows/s\n", rows / kit);
         std::printf("import record processor:   %.0f rows/s\n", rows / best.seconds);

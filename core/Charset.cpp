@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // directions: surrogates, values beyond U+10FFFF, overlong forms, stray and
 // truncated sequences. (The toolkit's own UTF-8 classes let surrogates and
 // values beyond U+10FFFF through, or assert on them.)
-class StrictUtf8Conv : public wxMBConv
+class StrictUtf8Conv final : public wxMBConv
 {
 public:
     // UNICODE_FSS holds no character beyond U+FFFF: Firebird reads a
@@ -121,6 +122,18 @@ public:
 
     size_t GetMBNulLen() const override { return 1; }
     wxMBConv* Clone() const override { return new StrictUtf8Conv(highest); }
+
+    // Whether FromWChar takes the characters, without writing them: it
+    // refuses only surrogates and characters beyond highest.
+    bool holds(const wchar_t* src, size_t srcLen) const
+    {
+        for (size_t i = 0; i < srcLen; ++i) {
+            const uint32_t c = uint32_t(src[i]);
+            if (c < 0x10000 ? c >= 0xD800 && c <= 0xDFFF : c > highest)
+                return false;
+        }
+        return true;
+    }
 
 private:
     uint32_t highest;
@@ -594,9 +607,22 @@ bool decodesTo(const wxMBConv& conv, const std::string& bytes, const wchar_t* te
     const size_t count = conv.ToWChar(nullptr, 0, bytes.data(), bytes.size());
     if (count != length)
         return false;
-    std::wstring decoded(count, L'\0');
-    return conv.ToWChar(&decoded[0], count, bytes.data(), bytes.size()) == count &&
-           std::wmemcmp(decoded.data(), text, count) == 0;
+    // On the stack for the lengths fields usually have.
+    wchar_t small[64];
+    std::wstring large;
+    wchar_t* decoded = small;
+    if (count > sizeof small / sizeof small[0]) {
+        large.assign(count, L'\0');
+        decoded = &large[0];
+    }
+    return conv.ToWChar(decoded, count, bytes.data(), bytes.size()) == count &&
+           std::wmemcmp(decoded, text, count) == 0;
+}
+
+// The class is final, so this is the dynamic_cast's answer without its search.
+bool isStrictUtf8(const wxMBConv& conv)
+{
+    return typeid(conv) == typeid(StrictUtf8Conv);
 }
 }
 
@@ -616,7 +642,7 @@ bool wxToStdChecked(const wxString& text, std::string& out, const wxMBConv* conv
     // Some sets take a character they lack as a look-alike they have (EUC-JP
     // writes the yen sign as the byte of the backslash): such text would be
     // stored as another text, so it counts as one the set cannot hold.
-    if (!dynamic_cast<const StrictUtf8Conv*>(&c) && !decodesTo(c, result, src, text.length()))
+    if (!isStrictUtf8(c) && !decodesTo(c, result, src, text.length()))
         return false;
     out.swap(result);
     return true;
@@ -667,7 +693,7 @@ bool isNoneConnection(const CharsetConverter& connection)
 }
 }
 
-ColumnTextCodec::ColumnTextCodec() : wire(&strictUtf8Converter()), wireName("UTF8") {}
+ColumnTextCodec::ColumnTextCodec() : wire(&strictUtf8Converter()), defaultWire(true) {}
 
 ColumnTextCodec::ColumnTextCodec(int wireSet, int columnSet, const CharsetConverter& connection)
 {
@@ -694,6 +720,7 @@ ColumnTextCodec::ColumnTextCodec(int wireSet, int columnSet, const CharsetConver
         columnId = columnSet;
     }
     asciiExact = holdsAscii(*wire) && (!column || holdsAscii(*column));
+    columnUtf8 = column && isStrictUtf8(*column);
 }
 
 bool ColumnTextCodec::encode(const wxString& text, std::string& out, TextRefusal* refusal) const
@@ -719,11 +746,28 @@ bool ColumnTextCodec::encode(const wxString& text, std::string& out, TextRefusal
         refusal->charset = name;
         return false;
     };
+    // ASCII, the usual text, is its own bytes in every set that passes it.
+    if (asciiExact) {
+        const wxChar* p = text.wc_str();
+        const size_t length = text.length();
+        size_t i = 0;
+        while (i < length && p[i] > 0 && p[i] < 0x80)
+            ++i;
+        if (i == length) {
+            out.assign(length, '\0');
+            for (i = 0; i < length; ++i)
+                out[i] = static_cast<char>(p[i]);
+            return true;
+        }
+    }
     if (!wxToStdChecked(text, out, wire))
-        return refuse(*wire, wireName, nullptr);
+        return refuse(*wire, defaultWire ? wxString("UTF8") : wireName, nullptr);
     if (column) {
+        // Whether wxToStdChecked would take the text; strict UTF-8 needs no
+        // bytes for that answer.
         std::string ignored;
-        if (!wxToStdChecked(text, ignored, column))
+        if (columnUtf8 ? !static_cast<const StrictUtf8Conv*>(column)->holds(text.wc_str(), text.length())
+                       : !wxToStdChecked(text, ignored, column))
             return refuse(*column, columnName, nullptr);
         if (const std::vector<uint16_t>* gaps = serverWriteGaps(columnId)) {
             for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {

@@ -117,11 +117,16 @@ public:
 
 private:
     const wxMBConv* wire;
+    // Unset for the default codec, which names UTF-8 only when it refuses a
+    // text: such codecs are made per value.
     wxString wireName;
+    bool defaultWire = false;
     const wxMBConv* column = nullptr;   // null: no further check
     wxString columnName;
     int columnId = -1;
     bool asciiExact = true;
+    // The column's converter is strict UTF-8.
+    bool columnUtf8 = false;
 };
 
 // Wide to 8-bit. A null converter means UTF-8. Text the converter cannot

@@ -25,11 +25,10 @@ namespace {
 
 // An input text read as the import reads it for this column (trimming,
 // empty as NULL). False when the text counts as NULL.
-bool normaliseInput(const CompareRecordProcessor::ColumnType& column, const NodeData* node,
-                    wxString& text)
+bool normaliseInput(IBPP::SDT type, const NodeData* node, wxString& text)
 {
     wxString scratch;
-    const wxString* value = columnValueText(text, node, column.type, scratch);
+    const wxString* value = columnValueText(text, node, type, scratch);
     if (!value)
         return false;
     if (value != &text)
@@ -41,7 +40,7 @@ bool normaliseInput(const CompareRecordProcessor::ColumnType& column, const Node
 // read by the parser the file's texts go through.
 bool scaledFromKitText(const std::string& text, int scale, int64_t& value)
 {
-    return parseScaledText(wxString::FromAscii(text.c_str(), text.size()), scale, value);
+    return parseScaledText(text.data(), text.size(), scale, value);
 }
 
 void stripTrailing(std::string& bytes, char pad)
@@ -187,7 +186,7 @@ void appendDatabasePart(std::string& key, const CompareRecordProcessor::ColumnTy
 void appendInputPart(std::string& key, const CompareRecordProcessor::ColumnType& column,
                      const NodeData* node, wxString text)
 {
-    if (!normaliseInput(column, node, text)) {
+    if (!normaliseInput(column.type, node, text)) {
         MapIndex::appendNullPart(key);
         return;
     }
@@ -396,18 +395,16 @@ bool CompareRecordProcessor::bindKeyValues(RecordValues& values)
         }
         // The key is read as the comparison reads values, so that the row
         // found and the key remembered agree.
-        ColumnType type;
-        type.type = selectByKey->ParameterType(parameter);
+        const IBPP::SDT type = selectByKey->ParameterType(parameter);
         wxString normalised = text;
         if (!normaliseInput(type, node, normalised)) {
             selectByKey->SetNull(parameter);
             continue;
         }
-        const bool integer = type.type == IBPP::sdSmallint || type.type == IBPP::sdInteger ||
-                             type.type == IBPP::sdLargeint;
+        const bool integer = type == IBPP::sdSmallint || type == IBPP::sdInteger || type == IBPP::sdLargeint;
         const int scale = integer ? selectByKey->ParameterScale(parameter) : 0;
         wxString typeName;
-        if (!bindValue(selectByKey, normalised, node, parameter, type.type, scale, typeName,
+        if (!bindValue(selectByKey, normalised, node, parameter, type, scale, typeName,
                        &keyCodecs.at(size_t(parameter) - 1))) {
             RecordValues failing(&values);
             failing.setValue(node, text);
@@ -425,7 +422,7 @@ bool CompareRecordProcessor::compareValue(const NodeData* node, wxString text, i
     if (node->type == NodeKind::VirtualNone)
         return true;
     const ColumnType& t = columnTypes.at(size_t(column) - 1);
-    if (!normaliseInput(t, node, text)) {
+    if (!normaliseInput(t.type, node, text)) {
         equal = selectByKey->IsNull(column);
         return true;
     }
@@ -599,7 +596,7 @@ void CompareRecordProcessor::addResultRow(RowStatus status, RecordValues& values
             continue;
         }
         wxString text;
-        if (!values.getValue(node, text) || !normaliseInput(columnTypes.at(i), node, text))
+        if (!values.getValue(node, text) || !normaliseInput(columnTypes.at(i).type, node, text))
             continue;
         def->parseText(*row, text, node);
         row->setNull(i, false);

@@ -15,7 +15,6 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -137,10 +136,9 @@ bool RecordProcessor::bindValue(IBPP::Statement& statement, const wxString& inpu
             node->getDbName()));
 
     // Made here only for a caller without the parameter's codec.
-    std::optional<ColumnTextCodec> made;
     if (!codec && (type == IBPP::sdString || type == IBPP::sdBlob)) {
-        made.emplace(textCodec(statement, parameter, node));
-        codec = &*made;
+        const ColumnTextCodec made = textCodec(statement, parameter, node);
+        return bindValue(statement, input, node, parameter, type, scale, typeName, &made);
     }
     static const ColumnTextCodec utf8;
     if (bindConverted(statement, *text, node, parameter, type, scale, codec ? *codec : utf8, refusal))

@@ -32,10 +32,8 @@ struct DecimalText
 
 // Optional leading white space, optional sign (and '+' only when allowed),
 // digits with at most one '.' when allowed; at least one digit; nothing else.
-bool splitDecimal(const wxString& text, bool allowPoint, DecimalText& out)
+bool splitDecimal(const wxChar* it, const wxChar* const end, bool allowPoint, DecimalText& out)
 {
-    const wxChar* it = text.wc_str();
-    const wxChar* const end = it + text.length();
     while (it != end && isSpace(*it))
         ++it;
     if (it != end && (*it == '-' || *it == '+')) {
@@ -54,6 +52,46 @@ bool splitDecimal(const wxString& text, bool allowPoint, DecimalText& out)
         out.fractionCount = static_cast<size_t>(it - out.fractionDigits);
     }
     return it == end && out.integerCount + out.fractionCount > 0;
+}
+
+bool splitDecimal(const wxString& text, bool allowPoint, DecimalText& out)
+{
+    const wxChar* begin = text.wc_str();
+    return splitDecimal(begin, begin + text.length(), allowPoint, out);
+}
+
+bool parseScaledChars(const wxChar* begin, size_t length, int scale, int64_t& scaled)
+{
+    if (scale < 0 || scale > 18)
+        return false;
+    DecimalText d;
+    if (!splitDecimal(begin, begin + length, true, d))
+        return false;
+    // The magnitude unsigned: the smallest value has no positive twin.
+    const uint64_t limit =
+        uint64_t(std::numeric_limits<int64_t>::max()) + (d.negative ? 1u : 0u);
+    uint64_t magnitude = 0;
+    auto add = [&](wxChar c) {
+        const unsigned digit = unsigned(c - '0');
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
+    for (size_t i = 0; i < d.integerCount; ++i)
+        if (!add(d.integerDigits[i]))
+            return false;
+    const size_t places = static_cast<size_t>(scale);
+    for (size_t i = 0; i < places; ++i)
+        if (!add(i < d.fractionCount ? d.fractionDigits[i] : '0'))
+            return false;
+    if (d.fractionCount > places && d.fractionDigits[places] >= '5') {
+        if (magnitude == limit)
+            return false;
+        ++magnitude;
+    }
+    scaled = d.negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return true;
 }
 
 bool accumulate(int64_t& value, wxChar digit)
@@ -216,36 +254,23 @@ bool parseFloatText(const wxString& text, float& value)
 
 bool parseScaledText(const wxString& text, int scale, int64_t& scaled)
 {
-    if (scale < 0 || scale > 18)
-        return false;
-    DecimalText d;
-    if (!splitDecimal(text, true, d))
-        return false;
-    // The magnitude unsigned: the smallest value has no positive twin.
-    const uint64_t limit =
-        uint64_t(std::numeric_limits<int64_t>::max()) + (d.negative ? 1u : 0u);
-    uint64_t magnitude = 0;
-    auto add = [&](wxChar c) {
-        const unsigned digit = unsigned(c - '0');
-        if (magnitude > (limit - digit) / 10)
-            return false;
-        magnitude = magnitude * 10 + digit;
-        return true;
-    };
-    for (size_t i = 0; i < d.integerCount; ++i)
-        if (!add(d.integerDigits[i]))
-            return false;
-    const size_t places = static_cast<size_t>(scale);
-    for (size_t i = 0; i < places; ++i)
-        if (!add(i < d.fractionCount ? d.fractionDigits[i] : '0'))
-            return false;
-    if (d.fractionCount > places && d.fractionDigits[places] >= '5') {
-        if (magnitude == limit)
-            return false;
-        ++magnitude;
+    return parseScaledChars(text.wc_str(), text.length(), scale, scaled);
+}
+
+bool parseScaledText(const char* text, size_t length, int scale, int64_t& scaled)
+{
+    // Each byte as the character of its value, as wxString::FromAscii reads
+    // it; on the stack for the lengths numbers have.
+    wchar_t small[64] = {};
+    std::wstring large;
+    wchar_t* wide = small;
+    if (length > sizeof small / sizeof small[0]) {
+        large.resize(length);
+        wide = &large[0];
     }
-    scaled = d.negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    return true;
+    for (size_t i = 0; i < length; ++i)
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    return parseScaledChars(wide, length, scale, scaled);
 }
 
 size_t scaledDecimalText(int64_t scaled, int scale, char* buffer)

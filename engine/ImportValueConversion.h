@@ -28,6 +28,9 @@ bool parseFloatText(const wxString& text, float& value);
 // exactly: no binary rounding, no loss beyond 15 digits. False when it does
 // not fit 64 bits.
 bool parseScaledText(const wxString& text, int scale, int64_t& scaled);
+// The same rule over 8-bit text, each byte the character of its value (the
+// kit's text of a stored number), without building a wxString.
+bool parseScaledText(const char* text, size_t length, int scale, int64_t& scaled);
 // The scaled integer as decimal text with `scale` places ("-12.50").
 std::string scaledDecimalText(int64_t scaled, int scale);
 // The same into buffer (at least scaledTextSize chars, NUL-terminated);

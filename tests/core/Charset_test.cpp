@@ -275,3 +275,117 @@ TEST(CharsetConverter, ConnectionCharsetNameLosesOnlyTheBlanksAround)
             << "names the set the program's rule finds: " << c.why;
     }
 }
+
+namespace {
+
+wxString asciiOfAll()
+{
+    wxString all;
+    for (int c = 1; c < 128; ++c)
+        all += wxUniChar(c);
+    return all;
+}
+
+} // namespace
+
+// Codecs write ASCII without their converters where every ASCII character is
+// its own byte: the bytes must be the converter's, in every kind of codec.
+TEST(ColumnTextCodec, AsciiTextsAreTheBytesTheConverterWrites)
+{
+    CharsetConverter utf8, win1252, none;
+    utf8.setCharset("UTF8");
+    win1252.setCharset("WIN1252");
+    none.setCharset("NONE");
+    const struct
+    {
+        const char* why;
+        ColumnTextCodec codec;
+    } codecs[] = {
+        {"default", ColumnTextCodec()},
+        {"UTF8 connection, column of its set", ColumnTextCodec(4, 4, utf8)},
+        {"UTF8 connection, WIN1252 column", ColumnTextCodec(4, 53, utf8)},
+        {"UTF8 connection, WIN1258 column (write gaps)", ColumnTextCodec(4, 65, utf8)},
+        {"WIN1252 connection, UTF8 column", ColumnTextCodec(53, 4, win1252)},
+        {"WIN1252 connection, UNICODE_FSS column", ColumnTextCodec(53, 3, win1252)},
+        {"NONE connection, WIN1252 column", ColumnTextCodec(53, 53, none)},
+        {"NONE connection, SJIS column", ColumnTextCodec(5, 5, none)},
+        {"NONE connection, UTF8 column", ColumnTextCodec(4, 4, none)},
+    };
+    const struct
+    {
+        const char* why;
+        wxString text;
+    } texts[] = {
+        {"empty", wxString()},
+        {"one letter", "a"},
+        {"a usual field", "customer 12345"},
+        {"every ASCII character", asciiOfAll()},
+        {"longer than short buffers", wxString('x', 300)},
+        {"an embedded NUL, not taken as ASCII", wxString(L"a\0b", 3)},
+        {"ASCII then one character beyond it", wxString(L"abc\u00e9")},
+    };
+    for (const auto& c : codecs) {
+        for (const auto& t : texts) {
+            std::string expected;
+            const bool held = wxToStdChecked(t.text, expected, c.codec.wireConverter());
+            std::string bytes = "left over";
+            const bool encoded = c.codec.encode(t.text, bytes);
+            if (c.codec.passesAscii() && t.text.IsAscii() && t.text.find(wxUniChar(0)) == wxString::npos) {
+                EXPECT_TRUE(encoded) << c.why << " / " << t.why;
+            }
+            if (encoded) {
+                EXPECT_TRUE(held) << c.why << " / " << t.why;
+                EXPECT_EQ(bytes, expected) << c.why << " / " << t.why;
+            } else {
+                EXPECT_EQ(bytes, "") << c.why << " / " << t.why;
+            }
+        }
+    }
+}
+
+// Where the server converts into the column's set, the column's check is
+// made without writing the text's bytes in that set: each row a character
+// the wire takes and the column must take or refuse, naming itself.
+TEST(ColumnTextCodec, ColumnCheckRefusesWhatTheColumnCannotHold)
+{
+    CharsetConverter utf8, win1252;
+    utf8.setCharset("UTF8");
+    win1252.setCharset("WIN1252");
+    const ColumnTextCodec fssColumn(4, 3, utf8);
+    const ColumnTextCodec utf8Column(53, 4, win1252);
+    const ColumnTextCodec defaultCodec;
+    wxString surrogate = "ab";
+    surrogate += wxUniChar(0xD800);
+    const struct
+    {
+        const char* why;
+        const ColumnTextCodec& codec;
+        wxString text;
+        bool ok;
+        unsigned character;
+        const char* charset;
+    } cases[] = {
+        {"UNICODE_FSS holds the BMP", fssColumn, wxString(L"caf\u00e9 \uffef"), true, 0, ""},
+        {"UNICODE_FSS holds nothing beyond U+FFFF", fssColumn, wxString(L"ok \U0001F600"), false, 0x1F600,
+         "UNICODE_FSS"},
+        {"UTF8 column behind WIN1252 takes its letters", utf8Column, wxString(L"Gr\u00fc\u00dfe \u20ac"), true, 0,
+         ""},
+        {"WIN1252 itself refuses Cyrillic first", utf8Column, wxString(L"\u0416"), false, 0x416, "WIN1252"},
+        {"the default codec names UTF8 when it refuses", defaultCodec, surrogate, false, 0xD800, "UTF8"},
+        {"the default codec writes other text", defaultCodec, wxString(L"\u00e9\U0001F600"), true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        TextRefusal refusal;
+        EXPECT_EQ(c.codec.encode(c.text, bytes, &refusal), c.ok) << c.why;
+        if (c.ok) {
+            std::string expected;
+            ASSERT_TRUE(wxToStdChecked(c.text, expected, c.codec.wireConverter())) << c.why;
+            EXPECT_EQ(bytes, expected) << c.why;
+        } else {
+            EXPECT_EQ(bytes, "") << c.why;
+            EXPECT_EQ(unsigned(refusal.character.GetValue()), c.character) << c.why;
+            EXPECT_EQ(refusal.charset, c.charset) << c.why;
+        }
+    }
+}

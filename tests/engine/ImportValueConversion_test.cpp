@@ -418,3 +418,49 @@ TEST(ColumnValueConversion, OneConversionPerKind)
     EXPECT_EQ(v.timestamp, IBPP::Timestamp(IBPP::Date(2024, 3, 5), IBPP::Time(13, 5, 9, 0)));
     EXPECT_FALSE(convertColumnText("2024-02-30", nullptr, IBPP::sdDate, 0, v));
 }
+
+// The comparer reads a stored number as the kit's 8-bit text, without a
+// wxString: each byte must read as the character of its value does through
+// the wide parser, whatever the bytes.
+TEST(ScaledText, BytesReadAsTheirCharactersDo)
+{
+    const struct
+    {
+        const char* why;
+        std::string bytes;
+        int scale;
+    } cases[] = {
+        {"the kit's form of a negative value", "-12.50", 2},
+        {"zero with places", "0.00", 2},
+        {"the largest value", "92233720368547758.07", 2},
+        {"the smallest value", "-92233720368547758.08", 2},
+        {"beyond 64 bits", "92233720368547758.08", 2},
+        {"extra places round", "12.345", 2},
+        {"no places", "42", 0},
+        {"longer than the stack buffer", std::string(70, '0') + "1.5", 1},
+        {"empty", "", 2},
+        {"leading blank", " 1.5", 2},
+        {"trailing blank", "1.5 ", 2},
+        {"leading plus", "+1", 2},
+        {"an exponent", "1e2", 2},
+        {"an embedded NUL", std::string("1\0" "2", 3), 2},
+        {"a byte beyond ASCII is no blank", "\xA0" "1", 2},
+        {"a byte beyond ASCII is no digit", "1\xB9", 2},
+        {"scale out of range", "1", 19},
+    };
+    for (const auto& c : cases) {
+        wxString wide;
+        for (char b : c.bytes)
+            wide += wxUniChar(static_cast<wchar_t>(static_cast<unsigned char>(b)));
+        int64_t fromWide = -7, fromBytes = -7;
+        const bool wideOk = parseScaledText(wide, c.scale, fromWide);
+        EXPECT_EQ(parseScaledText(c.bytes.data(), c.bytes.size(), c.scale, fromBytes), wideOk) << c.why;
+        EXPECT_EQ(fromBytes, fromWide) << c.why;
+    }
+    int64_t v = 0;
+    ASSERT_TRUE(parseScaledText("-12.50", 6, 2, v));
+    EXPECT_EQ(v, -1250);
+    ASSERT_TRUE(parseScaledText("-92233720368547758.08", 21, 2, v));
+    EXPECT_EQ(v, std::numeric_limits<int64_t>::min());
+    EXPECT_FALSE(parseScaledText("\xA0" "1", 2, 2, v));
+}
