@@ -3,12 +3,16 @@
 // records compared with it by the compare processor, and the rows missing
 // from the input added, into containers the comparer window shows.
 
+#include "compare/CompareDialog.h"
+#include "compare/ComparePanel.h"
+#include "compare/DataGrid.h"
 #include "engine/RecordProcessor.h"
 #include "engine/RecordValues.h"
 #include "tests/engine/ImportFixture.h"
 
 #include "tests/gui/GuiTestHelpers.h"
 
+#include <memory>
 #include <optional>
 
 // The table T and what the fixture's standard input makes of it:
@@ -103,6 +107,28 @@ protected:
         NodeData* n = column(dbName);
         n->dbName = dbName;
         return n;
+    }
+
+    // The records compared with the table and shown in a new comparer
+    // window (held by `window`) with every row selected; its page.
+    template <class Text>
+    ComparePanel* showAllSelected(std::unique_ptr<CompareDialog>& window, const wxString& table,
+                                  const std::vector<NodeData*>& nodes,
+                                  const std::vector<std::vector<Text>>& records)
+    {
+        window.reset();
+        window = std::make_unique<CompareDialog>(nullptr);
+        auto& slot = (*window->getResults())[tableNode(table)];
+        slot = std::make_unique<DataGridRows>();
+        compareNodes(*slot, table, nodes, records);
+        window->addPages();
+        window->Show();
+        auto* panel = dynamic_cast<ComparePanel*>(window->getNotebook()->GetPage(0));
+        DataGrid* grid = panel->grid;
+        grid->ClearSelection();
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            grid->SelectRow(r, true);
+        return panel;
     }
 
 private:

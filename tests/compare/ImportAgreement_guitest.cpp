@@ -202,18 +202,7 @@ protected:
                               const std::vector<std::vector<const wchar_t*>>& records, bool update)
     {
         getDatabaseSession().startTransaction();
-        dlg.reset();
-        dlg = std::make_unique<CompareDialog>(nullptr);
-        auto& slot = (*dlg->getResults())[tableNode(table)];
-        slot = std::make_unique<DataGridRows>();
-        compareNodes(*slot, table, nodes, records);
-        dlg->addPages();
-        dlg->Show();
-        auto* panel = dynamic_cast<ComparePanel*>(dlg->getNotebook()->GetPage(0));
-        DataGrid* grid = panel->grid;
-        grid->ClearSelection();
-        for (int r = 0; r < grid->GetNumberRows(); ++r)
-            grid->SelectRow(r, true);
+        ComparePanel* panel = showAllSelected(dlg, table, nodes, records);
         int prompts = 0;
         ShownBox box;
         wxTEST_DIALOG(clickButton(update ? panel->updateButton : panel->insertButton), SkipAll(&prompts),

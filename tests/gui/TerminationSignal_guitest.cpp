@@ -48,6 +48,29 @@ protected:
     int OnInvoked(MainWizard*) const override { return wxID_CANCEL; }
 };
 
+// The application object started as the toolkit starts it, the wizard
+// cancelled; its main window, or null.
+MainFrame* startApplication(Application*& app)
+{
+    app = new Application;
+    EXPECT_EQ(wxApp::GetInstance(), app);
+    bool started = false;
+    wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
+    EXPECT_TRUE(started);
+    return started ? dynamic_cast<MainFrame*>(app->GetTopWindow()) : nullptr;
+}
+
+// "E&xit" from the event loop, so that a child the signal did not end ends
+// too.
+void exitLater()
+{
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->CallAfter([top] {
+            wxCommandEvent e(wxEVT_MENU, idExit);
+            top->HandleWindowEvent(e);
+        });
+}
+
 // The end-of-run question, reached only when the run was not ended: No,
 // then "E&xit", so that such a child ends too.
 class AnswerCommit : public wxExpectModalBase<wxMessageDialog, AnswerCommit>
@@ -56,11 +79,7 @@ protected:
     int OnInvoked(wxMessageDialog* dlg) const override
     {
         KilledChild::tell("ASKED " + dlg->GetCaption().utf8_string());
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->CallAfter([top] {
-                wxCommandEvent e(wxEVT_MENU, idExit);
-                top->HandleWindowEvent(e);
-            });
+        exitLater();
         return wxID_NO;
     }
 };
@@ -75,12 +94,8 @@ TEST(AppChild, RunEndedBySignal)
 {
     if (!KilledChild::isChild("RunEndedBySignal"))
         GTEST_SKIP();
-    Application* app = new Application;
-    ASSERT_EQ(wxApp::GetInstance(), app);
-    bool started = false;
-    wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
-    ASSERT_TRUE(started);
-    MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
     ASSERT_NE(frame, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
@@ -237,11 +252,7 @@ protected:
         KilledChild::tell("CONNECTING");
         const bool connected = w->testConnection();
         KilledChild::tell(std::string("CONNECT RETURNED ") + (connected ? "true" : "false"));
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->CallAfter([top] {
-                wxCommandEvent e(wxEVT_MENU, idExit);
-                top->HandleWindowEvent(e);
-            });
+        exitLater();
         return wxID_CANCEL;
     }
 };
@@ -255,12 +266,8 @@ TEST(AppChild, ConnectEndedBySignal)
 {
     if (!KilledChild::isChild("ConnectEndedBySignal"))
         GTEST_SKIP();
-    Application* app = new Application;
-    ASSERT_EQ(wxApp::GetInstance(), app);
-    bool started = false;
-    wxTEST_DIALOG(started = app->OnInit(), CancelWizard());
-    ASSERT_TRUE(started);
-    MainFrame* frame = dynamic_cast<MainFrame*>(app->GetTopWindow());
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
     ASSERT_NE(frame, nullptr);
     ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
 
