@@ -109,6 +109,27 @@ protected:
         return n;
     }
 
+    // The records imported into the table (nodes and texts as compareNodes
+    // takes them) in a transaction of their own.
+    template <class Text>
+    void importInto(const wxString& table, const std::vector<NodeData*>& nodes,
+                    const std::vector<std::vector<Text>>& records)
+    {
+        getDatabaseSession().startTransaction();
+        ImportRecordProcessor p(true, false, true);
+        for (NodeData* n : nodes)
+            p.addColumn(n);
+        p.prepare(table);
+        for (const auto& record : records) {
+            RecordValues values;
+            for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
+                if (record[i])
+                    values.setValue(nodes[i], textOf(record[i]));
+            p.processRecord(values);
+        }
+        getDatabaseSession().commit();
+    }
+
     // The records compared with the table and shown in a new comparer
     // window (held by `window`) with every row selected; its page.
     template <class Text>
@@ -132,6 +153,9 @@ protected:
     }
 
 private:
+    static wxString textOf(const wchar_t* text) { return text; }
+    static const wxString& textOf(const std::optional<wxString>& text) { return *text; }
+
     struct NoScanWindow : CompareRecordProcessor::ScanProgress
     {
         bool pulse(const wxString&) override { return true; }

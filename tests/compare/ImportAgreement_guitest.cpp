@@ -178,24 +178,6 @@ protected:
         return records;
     }
 
-    void importInto(const wxString& table, const std::vector<NodeData*>& nodes,
-                    const std::vector<std::vector<const wchar_t*>>& records)
-    {
-        getDatabaseSession().startTransaction();
-        ImportRecordProcessor p(true, false, true);
-        for (NodeData* n : nodes)
-            p.addColumn(n);
-        p.prepare(table);
-        for (const auto& record : records) {
-            RecordValues values;
-            for (size_t i = 0; i < nodes.size(); ++i)
-                if (record[i])
-                    values.setValue(nodes[i], record[i]);
-            p.processRecord(values);
-        }
-        getDatabaseSession().commit();
-    }
-
     // The records compared with the table; every New row inserted through
     // the comparer's Insert, or every differing cell written by its Update.
     void writeThroughComparer(const wxString& table, const std::vector<NodeData*>& nodes,

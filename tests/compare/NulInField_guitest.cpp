@@ -75,24 +75,6 @@ protected:
         return records;
     }
 
-    void importInto(const wxString& table, const std::vector<NodeData*>& nodes,
-                    const std::vector<std::vector<std::optional<wxString>>>& records)
-    {
-        getDatabaseSession().startTransaction();
-        ImportRecordProcessor p(true, false, true);
-        for (NodeData* n : nodes)
-            p.addColumn(n);
-        p.prepare(table);
-        for (const auto& record : records) {
-            RecordValues values;
-            for (size_t i = 0; i < nodes.size(); ++i)
-                if (record[i])
-                    values.setValue(nodes[i], *record[i]);
-            p.processRecord(values);
-        }
-        getDatabaseSession().commit();
-    }
-
     // Every row of the comparison selected, then Insert (New rows) or
     // Update (the differing cells).
     void writeThroughComparer(const wxString& table, const std::vector<NodeData*>& nodes,
