@@ -65,16 +65,7 @@ protected:
     {
         CompareRecordProcessor p(true, true, true, true);
         p.setResults(&rows);
-        for (NodeData* n : nodes)
-            p.addColumn(n);
-        p.prepare(table);
-        for (const auto& record : records) {
-            RecordValues values;
-            for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
-                if (record[i])
-                    values.setValue(nodes[i], *record[i]);
-            p.processRecord(values);
-        }
+        feed(p, table, nodes, records);
         NoScanWindow scan;
         p.findMissing(scan);
     }
@@ -117,16 +108,7 @@ protected:
     {
         getDatabaseSession().startTransaction();
         ImportRecordProcessor p(true, false, true);
-        for (NodeData* n : nodes)
-            p.addColumn(n);
-        p.prepare(table);
-        for (const auto& record : records) {
-            RecordValues values;
-            for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
-                if (record[i])
-                    values.setValue(nodes[i], textOf(record[i]));
-            p.processRecord(values);
-        }
+        feed(p, table, nodes, records);
         getDatabaseSession().commit();
     }
 
@@ -153,6 +135,24 @@ protected:
     }
 
 private:
+    // The processor prepared for the table with the nodes as its columns,
+    // then given each record (a null text: not in the record).
+    template <class Text>
+    static void feed(RecordProcessor& p, const wxString& table, const std::vector<NodeData*>& nodes,
+                     const std::vector<std::vector<Text>>& records)
+    {
+        for (NodeData* n : nodes)
+            p.addColumn(n);
+        p.prepare(table);
+        for (const auto& record : records) {
+            RecordValues values;
+            for (size_t i = 0; i < nodes.size() && i < record.size(); ++i)
+                if (record[i])
+                    values.setValue(nodes[i], textOf(record[i]));
+            p.processRecord(values);
+        }
+    }
+
     static wxString textOf(const wchar_t* text) { return text; }
     static const wxString& textOf(const std::optional<wxString>& text) { return *text; }
 
