@@ -158,7 +158,18 @@ public:
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         pid = -1;
+        ended = status;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // How the script ended (waited for here), for a failure's message.
+    std::string ending()
+    {
+        if (pid > 0)
+            finish();
+        if (WIFSIGNALED(ended))
+            return "the script was ended by signal " + std::to_string(WTERMSIG(ended));
+        return "the script exited with status " + std::to_string(WEXITSTATUS(ended));
     }
 
     pid_t pid = -1;
@@ -177,6 +188,7 @@ private:
     }
 
     int toChild = -1, fromChild = -1;
+    int ended = 0;
     std::string buffer;
 };
 
@@ -264,7 +276,7 @@ TEST(PrivateServer, ServesTheRunThenGoesWithEverythingItMade)
         GTEST_SKIP() << "no Firebird server program installed";
     ScriptRun run({});
     std::map<std::string, std::string> facts = run.facts();
-    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts: " << run.ending();
     ASSERT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the private server did not start";
     const std::string host = facts["QV_FB_HOST"];
     ASSERT_EQ(0u, host.find("127.0.0.1/")) << host;
@@ -308,7 +320,7 @@ TEST(PrivateServer, SaysWhyWhenItCannotStart)
 {
     ScriptRun run({"QV_FB_SERVER=/nonexistent/firebird"});
     std::map<std::string, std::string> facts = run.facts();
-    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts: " << run.ending();
     EXPECT_EQ("", facts["QV_FB_HOST"]);
     EXPECT_EQ("", facts["QV_FB_PASSWORD"]);
     EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("/nonexistent/firebird"))
@@ -399,7 +411,7 @@ TEST(PrivateServer, WaitsForAServerThatIsSlowToStart)
     ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
                    "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"});
     std::map<std::string, std::string> facts = run.facts();
-    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts";
+    ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts: " << run.ending();
     EXPECT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the slow server was given up";
     EXPECT_EQ(0u, facts["QV_FB_HOST"].find("127.0.0.1/")) << facts["QV_FB_HOST"];
     std::ifstream startsFile(starts);
