@@ -164,6 +164,13 @@ bool DataGridTable::isDifferingInputCell(int row, int col) const
     return rows && rows->getCellFlags(row, col, f) && f.isDifferent && f.differs && f.isInputRow;
 }
 
+bool DataGridTable::makesPairDifferent(int row, int col) const
+{
+    CellFlags f;
+    return rows && rows->getCellFlags(row, col, f) && f.isDifferent && f.differs && f.isInputRow &&
+           !f.isIgnored;
+}
+
 int DataGridTable::pairInputRow(int row) const
 {
     CellFlags f;

@@ -37,6 +37,9 @@ public:
     RowStatus getRowStatus(int row) const;
     // A differing cell of a pair's input row, compared or not.
     bool isDifferingInputCell(int row, int col) const;
+    // A differing input cell whose column is compared: one of the
+    // differences that make its pair Different.
+    bool makesPairDifferent(int row, int col) const;
     // The input row of the Different pair holding row; -1 outside a pair.
     int pairInputRow(int row) const;
     // An equal cell of a pair's database row, hidden under the span of the

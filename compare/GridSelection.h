@@ -38,12 +38,15 @@ using UpdateCells = std::map<int, std::vector<int>, std::greater<int>>;
 
 // What Update takes, the one rule for its button and its action. With
 // cells selected (blocks): the differing input cells among them. With
-// nothing selected: the cursor cell when it is one, else every differing
-// input cell of the pair that holds markedRow, the row drawn as the one the
-// next action takes (-1: none), as Insert and Delete take that row.
-// pairInputRow gives the input row of the pair holding a row, -1 when the
-// row is in no pair. firstOnly stops at the first cell found.
+// nothing selected: the cursor cell when it is one, else the cells of the
+// pair that holds markedRow (the row drawn as the one the next action
+// takes, -1: none) whose difference makes the pair Different
+// (makesPairDifferent: its column is compared). A column left out of the
+// comparison is written only when its cell is chosen, by the selection or
+// the cursor. pairInputRow gives the input row of the pair holding a row,
+// -1 when the row is in no pair. firstOnly stops at the first cell found.
 UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCount, int cursorRow,
                              int cursorCol, int markedRow,
                              const std::function<bool(int, int)>& isDifferingInputCell,
+                             const std::function<bool(int, int)>& makesPairDifferent,
                              const std::function<int(int)>& pairInputRow, bool firstOnly = false);

@@ -949,3 +949,50 @@ TEST_F(WriteBack, ATooLongTextAsksTheRowQuestionFromEitherRoad)
         EXPECT_EQ(othersOpenTransactions(), 0);
     }
 }
+
+// AMOUNT is not compared: its difference does not make the pair Different.
+// The marked pair's Update writes only what does (NAME); AMOUNT is written
+// only when the user chooses its cell, by the cursor or the selection.
+TEST_F(Actions, AColumnLeftOutOfTheComparisonIsWrittenOnlyWhenItsCellIsChosen)
+{
+    struct Case
+    {
+        const char* reason;
+        std::vector<std::pair<int, int>> selected;
+        int cursorRow, cursorCol;
+        const char* stored; // NAME:AMOUNT of ID 2 afterwards
+        int gridRows;       // the pair and T's three other rows, missing from the input
+    };
+    const Case cases[] = {
+        {"nothing selected, cursor on the pair's key: the marked pair, NAME alone", {}, 0, 0, "TWO:2.00", 3},
+        {"nothing selected, cursor on the pair's table row: the marked pair, NAME alone", {}, 1, 1,
+         "TWO:2.00", 3},
+        {"nothing selected, cursor on the AMOUNT cell: the user chose it", {}, 0, 2, "two:2.25", 5},
+        {"the AMOUNT cell selected: the user chose it", {{0, 2}}, 3, 0, "two:2.25", 5},
+        {"both differing cells selected: both", {{0, 1}, {0, 2}}, 3, 0, "TWO:2.25", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        t.exec("update T set NAME = 'two', AMOUNT = 2 where ID = 2");
+        getDatabaseSession().startTransaction();
+        NodeData* amount = column("AMOUNT");
+        amount->includeWhenComparing = false;
+        open("T", {column("ID", true), column("NAME"), amount, column("NOTE")},
+             {{L"2", L"TWO", L"2.25", L"y"}});
+        ASSERT_EQ(shown(0), "2,2,1,3,5");
+        ASSERT_TRUE(table_->isDifferingInputCell(0, 2)) << "AMOUNT differs";
+        ASSERT_FALSE(table_->makesPairDifferent(0, 2)) << "but does not count";
+        grid->ClearSelection();
+        grid->SetGridCursor(c.cursorRow, c.cursorCol);
+        for (const auto& cell : c.selected)
+            grid->SelectBlock(cell.first, cell.second, cell.first, cell.second, true);
+        ASSERT_TRUE(enabledNow(panel->updateButton));
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 0) << box.message;
+        EXPECT_EQ(t.scalar("select NAME || ':' || cast(AMOUNT as varchar(20)) from T where ID = 2"),
+                  c.stored);
+        EXPECT_EQ(grid->GetNumberRows(), c.gridRows);
+        EXPECT_EQ(othersOpenTransactions(), 0);
+    }
+}
