@@ -72,8 +72,9 @@ public:
     DataGridTable* getDataGridTable() const;
     // Rows selected whole, each once, else the cursor's row.
     std::vector<int> getSelectedRowsOrCurrent() const;
-    // The row Insert and Delete would take when no row is selected whole:
-    // the cursor's row, drawn marked; -1 while rows are selected whole.
+    // The row drawn marked as the one the next action takes
+    // (rowTheNextActionTakes): the cursor's row when no other row is
+    // selected whole and an action takes it; else -1.
     int getMarkedRow() const;
     // Extends every selected cell to its whole row (wxHORIZONTAL) or
     // column (wxVERTICAL).

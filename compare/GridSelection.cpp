@@ -96,3 +96,22 @@ UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCo
                 return result();
     return result();
 }
+
+int rowTheNextActionTakes(const std::vector<int>& actionRows, const std::vector<SelectedBlock>& blocks,
+                          int colCount, int cursorRow, int cursorCol, bool takenByStatus,
+                          const std::function<bool(int, int)>& isDifferingInputCell,
+                          const std::function<bool(int, int)>& makesPairDifferent,
+                          const std::function<int(int)>& pairInputRow)
+{
+    if (cursorRow < 0 || actionRows.size() != 1 || actionRows[0] != cursorRow)
+        return -1;
+    if (takenByStatus)
+        return cursorRow;
+    if (!blocks.empty())
+        return -1;
+    const bool updateTakesIt = !cellsUpdateTakes({}, colCount, cursorRow, cursorCol, cursorRow,
+                                                 isDifferingInputCell, makesPairDifferent,
+                                                 pairInputRow, true)
+                                    .empty();
+    return updateTakesIt ? cursorRow : -1;
+}

@@ -50,3 +50,16 @@ UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCo
                              const std::function<bool(int, int)>& isDifferingInputCell,
                              const std::function<bool(int, int)>& makesPairDifferent,
                              const std::function<int(int)>& pairInputRow, bool firstOnly = false);
+
+// The row drawn as the one the next action takes, -1 for none: the cursor's
+// row when the actions' rows (rowsSelectedOrCurrent) are that row alone and
+// an action takes it: Insert or Delete when its status fits
+// (takenByStatus); Update, for a row of a pair, only while no cell is
+// selected (selected cells are Update's, drawn as the selection) and when
+// cellsUpdateTakes with that row marked finds a cell. A row is never drawn
+// as the next target while the buttons offer nothing for it.
+int rowTheNextActionTakes(const std::vector<int>& actionRows, const std::vector<SelectedBlock>& blocks,
+                          int colCount, int cursorRow, int cursorCol, bool takenByStatus,
+                          const std::function<bool(int, int)>& isDifferingInputCell,
+                          const std::function<bool(int, int)>& makesPairDifferent,
+                          const std::function<int(int)>& pairInputRow);

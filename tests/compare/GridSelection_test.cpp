@@ -138,3 +138,51 @@ TEST(CellsUpdateTakes, SelectedCellsElseTheCursorCellElseTheMarkedPair)
         }
     }
 }
+
+// The row drawn as the next action's, over the same grid: row 3 is the
+// only row whose status Insert or Delete takes.
+TEST(RowTheNextActionTakes, TheCursorRowOnlyWhenAnActionTakesIt)
+{
+    const std::set<std::pair<int, int>> differing = {{1, 1}, {1, 2}, {1, 3}, {4, 1}, {4, 2}};
+    const std::set<std::pair<int, int>> notCompared = {{1, 2}, {4, 1}};
+    auto isDiffering = [&](int r, int c) { return differing.count({r, c}) > 0; };
+    auto makesPairDifferent = [&](int r, int c) {
+        return isDiffering(r, c) && notCompared.count({r, c}) == 0;
+    };
+    auto pairInputRow = [](int r) { return r == 1 || r == 2 ? 1 : r == 4 || r == 5 ? 4 : -1; };
+    struct Case
+    {
+        const char* reason;
+        std::vector<int> wholeRows;
+        std::vector<SelectedBlock> blocks;
+        int cursorRow, cursorCol;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a New row under the cursor, nothing selected: Insert takes it", {}, {}, 3, 0, 3},
+        {"a New row under the cursor beside selected cells: Insert still takes it", {}, {{0, 1, 1, 2}}, 3, 0,
+         3},
+        {"the cursor's New row selected whole is the only row taken", {3}, {{3, 0, 3, 3}}, 3, 1, 3},
+        {"other rows selected whole: they are drawn as the selection", {0, 3}, {{0, 0, 0, 3}, {3, 0, 3, 3}},
+         3, 0, -1},
+        {"an identical row: no action takes it", {}, {}, 0, 0, -1},
+        {"a pair's equal cell, nothing selected: Update takes the pair", {}, {}, 1, 0, 1},
+        {"a pair's differing cell of a column not compared, nothing selected: Update takes that cell", {},
+         {}, 4, 1, 4},
+        {"a pair's table row, nothing selected: Update takes the pair", {}, {}, 5, 3, 5},
+        {"a pair under the cursor with a cell of it selected: Update takes the selected cells", {},
+         {{1, 0, 1, 0}}, 1, 0, -1},
+        {"a pair under the cursor with a cell elsewhere selected: Update takes that cell, not the pair",
+         {}, {{4, 2, 4, 2}}, 1, 0, -1},
+        {"a pair's input row selected whole under the cursor: drawn as the selection", {1},
+         {{1, 0, 1, 3}}, 1, 0, -1},
+        {"the cursor outside the grid", {}, {}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(rowTheNextActionTakes(rowsSelectedOrCurrent(c.wholeRows, c.blocks, 4, c.cursorRow),
+                                        c.blocks, 4, c.cursorRow, c.cursorCol, c.cursorRow == 3,
+                                        isDiffering, makesPairDifferent, pairInputRow),
+                  c.expected);
+    }
+}
