@@ -1046,7 +1046,8 @@ protected:
         case RowStatus::New: return enabledNow(panel->insertButton) && inRows;
         case RowStatus::NotInInput: return enabledNow(panel->deleteButton) && inRows;
         case RowStatus::Different:
-            return enabledNow(panel->updateButton) && updateCellsOf(grid).count(table_->pairInputRow(row)) == 1;
+            return enabledNow(panel->updateButton) &&
+                   updateCellsOf(grid).count(table_->pairInputRow(row)) == 1;
         default: return false;
         }
     }
@@ -1063,14 +1064,16 @@ protected:
               << (del ? " Delete" : "");
         const int cursor = grid->GetGridCursorRow();
         if (cursor >= 0 && !drawnAs(cursor, cursor == marked))
-            return ::testing::AssertionFailure() << "the cursor row is not drawn as marked says; " << state.str();
+            return ::testing::AssertionFailure()
+                   << "the cursor row is not drawn as marked says; " << state.str();
         if (marked >= 0 && !enabledAndTakes(marked))
             return ::testing::AssertionFailure()
                    << "the row drawn as the next target is not what an enabled button takes; " << state.str();
         if (!grid->IsSelection() && (insert || update || del)) {
             const UpdateCells cells = updateCellsOf(grid);
-            const bool onlyMarked = marked >= 0 && (!update || (cells.size() == 1 &&
-                                                                cells.begin()->first == table_->pairInputRow(marked)));
+            const bool updateTakesMarked =
+                marked >= 0 && cells.size() == 1 && cells.begin()->first == table_->pairInputRow(marked);
+            const bool onlyMarked = marked >= 0 && (!update || updateTakesMarked);
             if (!onlyMarked)
                 return ::testing::AssertionFailure()
                        << "with nothing selected a button takes a row not drawn as the target; " << state.str();
@@ -1082,8 +1085,9 @@ protected:
     // "none" without the row.
     std::string stored(const wxString& key)
     {
-        return t.scalar("select coalesce(max(coalesce(NAME, '[null]') || '/' || coalesce(NOTE, '[null]')), 'none')"
-                        " from A where ID = " + key.utf8_string());
+        return t.scalar("select coalesce(max(coalesce(NAME, '[null]') || '/' ||"
+                        " coalesce(NOTE, '[null]')), 'none') from A where ID = " +
+                        key.utf8_string());
     }
 };
 
@@ -1120,8 +1124,8 @@ TEST_F(NextTarget, AfterEveryActionTheMarkedRowIsWhatTheButtonsTake)
          {7, 8}, {}, 1, 0, "9", "none"},
         {"Delete of selected rows; the cursor lands on the identical row", &ComparePanel::deleteButton,
          Road::SelectedRows, {7, 8}, {}, 8, 0, "8", "none"},
-        {"Update of one selected cell, the cursor on its pair", &ComparePanel::updateButton, Road::SelectedCells,
-         {}, {{1, 1}}, 1, 0, "2", "TWO/n2"},
+        {"Update of one selected cell, the cursor on its pair", &ComparePanel::updateButton,
+         Road::SelectedCells, {}, {{1, 1}}, 1, 0, "2", "TWO/n2"},
         {"Update of one selected cell, the cursor on another pair", &ComparePanel::updateButton,
          Road::SelectedCells, {}, {{1, 1}}, 4, 0, "2", "TWO/n2"},
         {"Update of the cursor cell; the pair stays", &ComparePanel::updateButton, Road::CursorCell, {}, {}, 1,
