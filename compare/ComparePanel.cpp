@@ -151,6 +151,7 @@ UpdateCells updateCellsOf(const DataGrid* grid, bool firstOnly)
     return cellsUpdateTakes(
         blocks, grid->GetNumberCols(), grid->GetGridCursorRow(), grid->GetGridCursorCol(),
         grid->getMarkedRow(), [&](int r, int c) { return table->isDifferingInputCell(r, c); },
+        [&](int r, int c) { return table->makesPairDifferent(r, c); },
         [&](int r) { return table->pairInputRow(r); }, firstOnly);
 }
 

@@ -94,7 +94,8 @@ private:
 // Whether the rows Insert and Delete act on hold a row of that status.
 bool selectionHasRowStatus(const DataGrid* grid, RowStatus status);
 // The cells Update writes on this grid (cellsUpdateTakes): the selected
-// differing input cells, else the cursor cell, else the marked pair's.
+// differing input cells, else the cursor cell, else the marked pair's
+// differences in compared columns.
 UpdateCells updateCellsOf(const DataGrid* grid, bool firstOnly = false);
 // Whether Update has a cell to write, by the same rule.
 bool selectionHasDifferingInputCell(const DataGrid* grid);

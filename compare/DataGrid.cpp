@@ -164,6 +164,13 @@ bool DataGridTable::isDifferingInputCell(int row, int col) const
     return rows && rows->getCellFlags(row, col, f) && f.isDifferent && f.differs && f.isInputRow;
 }
 
+bool DataGridTable::makesPairDifferent(int row, int col) const
+{
+    CellFlags f;
+    return rows && rows->getCellFlags(row, col, f) && f.isDifferent && f.differs && f.isInputRow &&
+           !f.isIgnored;
+}
+
 int DataGridTable::pairInputRow(int row) const
 {
     CellFlags f;
@@ -243,11 +250,20 @@ std::vector<int> DataGrid::getSelectedRowsOrCurrent() const
 
 int DataGrid::getMarkedRow() const
 {
+    const DataGridTable* table = getDataGridTable();
     const int cursor = GetGridCursorRow();
-    if (cursor < 0 || cursor >= GetNumberRows())
+    if (!table || cursor < 0 || cursor >= GetNumberRows())
         return -1;
-    const std::vector<int> rowsList = getSelectedRowsOrCurrent();
-    return rowsList.size() == 1 && rowsList[0] == cursor ? cursor : -1;
+    const RowStatus status = table->getRowStatus(cursor);
+    std::vector<SelectedBlock> blocks;
+    for (const wxGridBlockCoords& b : selectedBlocks())
+        blocks.push_back({b.GetTopRow(), b.GetLeftCol(), b.GetBottomRow(), b.GetRightCol()});
+    return rowTheNextActionTakes(
+        getSelectedRowsOrCurrent(), blocks, GetNumberCols(), cursor, GetGridCursorCol(),
+        status == RowStatus::New || status == RowStatus::NotInInput,
+        [&](int r, int c) { return table->isDifferingInputCell(r, c); },
+        [&](int r, int c) { return table->makesPairDifferent(r, c); },
+        [&](int r) { return table->pairInputRow(r); });
 }
 
 void DataGrid::OnCursorOrSelection(wxGridEvent& event)

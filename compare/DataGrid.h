@@ -37,6 +37,9 @@ public:
     RowStatus getRowStatus(int row) const;
     // A differing cell of a pair's input row, compared or not.
     bool isDifferingInputCell(int row, int col) const;
+    // A differing input cell whose column is compared: one of the
+    // differences that make its pair Different.
+    bool makesPairDifferent(int row, int col) const;
     // The input row of the Different pair holding row; -1 outside a pair.
     int pairInputRow(int row) const;
     // An equal cell of a pair's database row, hidden under the span of the
@@ -69,8 +72,9 @@ public:
     DataGridTable* getDataGridTable() const;
     // Rows selected whole, each once, else the cursor's row.
     std::vector<int> getSelectedRowsOrCurrent() const;
-    // The row Insert and Delete would take when no row is selected whole:
-    // the cursor's row, drawn marked; -1 while rows are selected whole.
+    // The row drawn marked as the one the next action takes
+    // (rowTheNextActionTakes): the cursor's row when no other row is
+    // selected whole and an action takes it; else -1.
     int getMarkedRow() const;
     // Extends every selected cell to its whole row (wxHORIZONTAL) or
     // column (wxVERTICAL).

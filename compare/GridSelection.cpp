@@ -59,6 +59,7 @@ std::vector<int> rowsSelectedOrCurrent(const std::vector<int>& selectedRows,
 UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCount, int cursorRow,
                              int cursorCol, int markedRow,
                              const std::function<bool(int, int)>& isDifferingInputCell,
+                             const std::function<bool(int, int)>& makesPairDifferent,
                              const std::function<int(int)>& pairInputRow, bool firstOnly)
 {
     // Blocks may overlap: each cell once.
@@ -88,9 +89,29 @@ UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCo
     if (!found.empty())
         return result();
     const int inputRow = markedRow >= 0 ? pairInputRow(markedRow) : -1;
+    // The user chose no cell here: only what makes the pair differ.
     if (inputRow >= 0)
         for (int c = 0; c < colCount; ++c)
-            if (take(inputRow, c))
+            if (makesPairDifferent(inputRow, c) && take(inputRow, c))
                 return result();
     return result();
+}
+
+int rowTheNextActionTakes(const std::vector<int>& actionRows, const std::vector<SelectedBlock>& blocks,
+                          int colCount, int cursorRow, int cursorCol, bool takenByStatus,
+                          const std::function<bool(int, int)>& isDifferingInputCell,
+                          const std::function<bool(int, int)>& makesPairDifferent,
+                          const std::function<int(int)>& pairInputRow)
+{
+    if (cursorRow < 0 || actionRows.size() != 1 || actionRows[0] != cursorRow)
+        return -1;
+    if (takenByStatus)
+        return cursorRow;
+    if (!blocks.empty())
+        return -1;
+    const bool updateTakesIt = !cellsUpdateTakes({}, colCount, cursorRow, cursorCol, cursorRow,
+                                                 isDifferingInputCell, makesPairDifferent,
+                                                 pairInputRow, true)
+                                    .empty();
+    return updateTakesIt ? cursorRow : -1;
 }

@@ -38,12 +38,28 @@ using UpdateCells = std::map<int, std::vector<int>, std::greater<int>>;
 
 // What Update takes, the one rule for its button and its action. With
 // cells selected (blocks): the differing input cells among them. With
-// nothing selected: the cursor cell when it is one, else every differing
-// input cell of the pair that holds markedRow, the row drawn as the one the
-// next action takes (-1: none), as Insert and Delete take that row.
-// pairInputRow gives the input row of the pair holding a row, -1 when the
-// row is in no pair. firstOnly stops at the first cell found.
+// nothing selected: the cursor cell when it is one, else the cells of the
+// pair that holds markedRow (the row drawn as the one the next action
+// takes, -1: none) whose difference makes the pair Different
+// (makesPairDifferent: its column is compared). A column left out of the
+// comparison is written only when its cell is chosen, by the selection or
+// the cursor. pairInputRow gives the input row of the pair holding a row,
+// -1 when the row is in no pair. firstOnly stops at the first cell found.
 UpdateCells cellsUpdateTakes(const std::vector<SelectedBlock>& blocks, int colCount, int cursorRow,
                              int cursorCol, int markedRow,
                              const std::function<bool(int, int)>& isDifferingInputCell,
+                             const std::function<bool(int, int)>& makesPairDifferent,
                              const std::function<int(int)>& pairInputRow, bool firstOnly = false);
+
+// The row drawn as the one the next action takes, -1 for none: the cursor's
+// row when the actions' rows (rowsSelectedOrCurrent) are that row alone and
+// an action takes it: Insert or Delete when its status fits
+// (takenByStatus); Update, for a row of a pair, only while no cell is
+// selected (selected cells are Update's, drawn as the selection) and when
+// cellsUpdateTakes with that row marked finds a cell. A row is never drawn
+// as the next target while the buttons offer nothing for it.
+int rowTheNextActionTakes(const std::vector<int>& actionRows, const std::vector<SelectedBlock>& blocks,
+                          int colCount, int cursorRow, int cursorCol, bool takenByStatus,
+                          const std::function<bool(int, int)>& isDifferingInputCell,
+                          const std::function<bool(int, int)>& makesPairDifferent,
+                          const std::function<int(int)>& pairInputRow);

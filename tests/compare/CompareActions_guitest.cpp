@@ -3,6 +3,7 @@
 // grid and the legend show afterwards, and the failure prompt's answers.
 #include "compare/CompareDialog.h"
 
+#include "compare/CellLook.h"
 #include "compare/CompareLegend.h"
 #include "compare/ComparePanel.h"
 #include "compare/DataGrid.h"
@@ -14,7 +15,9 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -947,5 +950,234 @@ TEST_F(WriteBack, ATooLongTextAsksTheRowQuestionFromEitherRoad)
             << "nothing written";
         EXPECT_EQ(grid->GetNumberRows(), 2) << "the pair stays";
         EXPECT_EQ(othersOpenTransactions(), 0);
+    }
+}
+
+// AMOUNT is not compared: its difference does not make the pair Different.
+// The marked pair's Update writes only what does (NAME); AMOUNT is written
+// only when the user chooses its cell, by the cursor or the selection.
+TEST_F(Actions, AColumnLeftOutOfTheComparisonIsWrittenOnlyWhenItsCellIsChosen)
+{
+    struct Case
+    {
+        const char* reason;
+        std::vector<std::pair<int, int>> selected;
+        int cursorRow, cursorCol;
+        const char* stored; // NAME:AMOUNT of ID 2 afterwards
+        int gridRows;       // the pair and T's three other rows, missing from the input
+    };
+    const Case cases[] = {
+        {"nothing selected, cursor on the pair's key: the marked pair, NAME alone", {}, 0, 0, "TWO:2.00", 3},
+        {"nothing selected, cursor on the pair's table row: the marked pair, NAME alone", {}, 1, 1,
+         "TWO:2.00", 3},
+        {"nothing selected, cursor on the AMOUNT cell: the user chose it", {}, 0, 2, "two:2.25", 5},
+        {"the AMOUNT cell selected: the user chose it", {{0, 2}}, 3, 0, "two:2.25", 5},
+        {"both differing cells selected: both", {{0, 1}, {0, 2}}, 3, 0, "TWO:2.25", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        t.exec("update T set NAME = 'two', AMOUNT = 2 where ID = 2");
+        getDatabaseSession().startTransaction();
+        NodeData* amount = column("AMOUNT");
+        amount->includeWhenComparing = false;
+        open("T", {column("ID", true), column("NAME"), amount, column("NOTE")},
+             {{L"2", L"TWO", L"2.25", L"y"}});
+        ASSERT_EQ(shown(0), "2,2,1,3,5");
+        ASSERT_TRUE(table_->isDifferingInputCell(0, 2)) << "AMOUNT differs";
+        ASSERT_FALSE(table_->makesPairDifferent(0, 2)) << "but does not count";
+        grid->ClearSelection();
+        grid->SetGridCursor(c.cursorRow, c.cursorCol);
+        for (const auto& cell : c.selected)
+            grid->SelectBlock(cell.first, cell.second, cell.first, cell.second, true);
+        ASSERT_TRUE(enabledNow(panel->updateButton));
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(panel->updateButton), RecordBoxes(&box));
+        EXPECT_EQ(box.count, 0) << box.message;
+        EXPECT_EQ(t.scalar("select NAME || ':' || cast(AMOUNT as varchar(20)) from T where ID = 2"),
+                  c.stored);
+        EXPECT_EQ(grid->GetNumberRows(), c.gridRows);
+        EXPECT_EQ(othersOpenTransactions(), 0);
+    }
+}
+
+namespace {
+
+// After every action the window says one thing about the next one: the row
+// drawn marked is one that an enabled button takes, and with nothing
+// selected (nothing else drawn as a target) an enabled button takes only
+// the marked row.
+class NextTarget : public Actions
+{
+protected:
+    enum class Road { SelectedRows, SelectedCells, CursorCell, MarkedRow };
+
+    // A: rows New (1), a pair (2: NAME and NOTE differ), New (4), a pair
+    // (5: NAME and NOTE differ), Identical (3), missing from the input (8, 9).
+    void openMixed()
+    {
+        openA("insert into A (ID, NAME, NOTE) values (2, 'two', 'n2');"
+              "insert into A (ID, NAME, NOTE) values (3, 'three', 'n3');"
+              "insert into A (ID, NAME, NOTE) values (5, 'five', 'n5');"
+              "insert into A (ID, NAME) values (8, 'eight'); insert into A (ID, NAME) values (9, 'nine')",
+              {{L"1", L"one"}, {L"2", L"TWO", L"N2"}, {L"4", L"four"}, {L"5", L"FIVE", L"N5"},
+               {L"3", L"three", L"n3"}});
+    }
+
+    // Whether the cells of row are drawn as they look, marked or not.
+    bool drawnAs(int row, bool marked)
+    {
+        for (int c = 0; c < grid->GetNumberCols(); ++c) {
+            CellFlags f;
+            if (!rows->getCellFlags(row, c, f))
+                return false;
+            const Rgb want = cellLook(f, false, marked).background;
+            if (backgroundOf(table_, row, c) != wxColour(want.r, want.g, want.b))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the action of the row's status is enabled and takes the row.
+    bool enabledAndTakes(int row)
+    {
+        const std::vector<int> rowsTaken = grid->getSelectedRowsOrCurrent();
+        const bool inRows = std::count(rowsTaken.begin(), rowsTaken.end(), row) == 1;
+        switch (table_->getRowStatus(row)) {
+        case RowStatus::New: return enabledNow(panel->insertButton) && inRows;
+        case RowStatus::NotInInput: return enabledNow(panel->deleteButton) && inRows;
+        case RowStatus::Different:
+            return enabledNow(panel->updateButton) &&
+                   updateCellsOf(grid).count(table_->pairInputRow(row)) == 1;
+        default: return false;
+        }
+    }
+
+    ::testing::AssertionResult drawingAgreesWithButtons()
+    {
+        const int marked = grid->getMarkedRow();
+        const bool insert = enabledNow(panel->insertButton), update = enabledNow(panel->updateButton),
+                   del = enabledNow(panel->deleteButton);
+        std::ostringstream state;
+        state << "marked row " << marked << ", cursor (" << grid->GetGridCursorRow() << ", "
+              << grid->GetGridCursorCol() << "), " << (grid->IsSelection() ? "" : "nothing ")
+              << "selected; enabled:" << (insert ? " Insert" : "") << (update ? " Update" : "")
+              << (del ? " Delete" : "");
+        const int cursor = grid->GetGridCursorRow();
+        if (cursor >= 0 && !drawnAs(cursor, cursor == marked))
+            return ::testing::AssertionFailure()
+                   << "the cursor row is not drawn as marked says; " << state.str();
+        if (marked >= 0 && !enabledAndTakes(marked))
+            return ::testing::AssertionFailure()
+                   << "the row drawn as the next target is not what an enabled button takes; " << state.str();
+        if (!grid->IsSelection() && (insert || update || del)) {
+            const UpdateCells cells = updateCellsOf(grid);
+            const bool updateTakesMarked =
+                marked >= 0 && cells.size() == 1 && cells.begin()->first == table_->pairInputRow(marked);
+            const bool onlyMarked = marked >= 0 && (!update || updateTakesMarked);
+            if (!onlyMarked)
+                return ::testing::AssertionFailure()
+                       << "with nothing selected a button takes a row not drawn as the target; " << state.str();
+        }
+        return ::testing::AssertionSuccess() << state.str();
+    }
+
+    // NAME and NOTE of the table row with the key, "[null]" for NULL,
+    // "none" without the row.
+    std::string stored(const wxString& key)
+    {
+        return t.scalar("select coalesce(max(coalesce(NAME, '[null]') || '/' ||"
+                        " coalesce(NOTE, '[null]')), 'none') from A where ID = " +
+                        key.utf8_string());
+    }
+};
+
+} // namespace
+
+TEST_F(NextTarget, AfterEveryActionTheMarkedRowIsWhatTheButtonsTake)
+{
+    struct Case
+    {
+        const char* reason;
+        wxButton* ComparePanel::*action;
+        Road road;
+        std::vector<int> selectedRows;
+        std::vector<std::pair<int, int>> selectedCells;
+        int cursorRow, cursorCol;
+        const char* handledKey; // the row the action writes
+        const char* handled;    // its NAME/NOTE afterwards
+    };
+    // Rows: 0 New 1, 1-2 pair 2, 3 New 4, 4-5 pair 5, 6 Identical 3, 7 and
+    // 8 missing 8 and 9.
+    createA();
+    const Case cases[] = {
+        {"Insert of the marked row; the next row is a pair", &ComparePanel::insertButton, Road::MarkedRow, {},
+         {}, 0, 0, "1", "one/[null]"},
+        {"Insert of the cursor row beside a selected cell; the cursor lands on a pair",
+         &ComparePanel::insertButton, Road::SelectedCells, {}, {{6, 1}}, 0, 0, "1", "one/[null]"},
+        {"Insert of selected rows, the cursor on an identical row", &ComparePanel::insertButton,
+         Road::SelectedRows, {0, 3}, {}, 6, 0, "4", "four/[null]"},
+        {"Delete of the marked row; the cursor lands on the other missing row", &ComparePanel::deleteButton,
+         Road::MarkedRow, {}, {}, 8, 0, "9", "none"},
+        {"Delete of the cursor row beside a selected cell of a pair", &ComparePanel::deleteButton,
+         Road::SelectedCells, {}, {{1, 1}}, 7, 0, "8", "none"},
+        {"Delete of selected rows, the cursor on a pair", &ComparePanel::deleteButton, Road::SelectedRows,
+         {7, 8}, {}, 1, 0, "9", "none"},
+        {"Delete of selected rows; the cursor lands on the identical row", &ComparePanel::deleteButton,
+         Road::SelectedRows, {7, 8}, {}, 8, 0, "8", "none"},
+        {"Update of one selected cell, the cursor on its pair", &ComparePanel::updateButton,
+         Road::SelectedCells, {}, {{1, 1}}, 1, 0, "2", "TWO/n2"},
+        {"Update of one selected cell, the cursor on another pair", &ComparePanel::updateButton,
+         Road::SelectedCells, {}, {{1, 1}}, 4, 0, "2", "TWO/n2"},
+        {"Update of the cursor cell; the pair stays", &ComparePanel::updateButton, Road::CursorCell, {}, {}, 1,
+         1, "2", "TWO/n2"},
+        {"Update of the marked pair; the cursor lands on the identical row", &ComparePanel::updateButton,
+         Road::MarkedRow, {}, {}, 4, 0, "5", "FIVE/N5"},
+        {"Update of selected rows; the cursor lands on a New row", &ComparePanel::updateButton,
+         Road::SelectedRows, {1, 2}, {}, 1, 0, "2", "TWO/N2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        openMixed();
+        ASSERT_EQ(shown(0), "1,2,2,4,5,5,3,8,9");
+        grid->ClearSelection();
+        grid->SetGridCursor(c.cursorRow, c.cursorCol);
+        for (int r : c.selectedRows)
+            grid->SelectRow(r, true);
+        for (const auto& cell : c.selectedCells)
+            grid->SelectBlock(cell.first, cell.second, cell.first, cell.second, true);
+        ASSERT_EQ(grid->IsSelection(), c.road == Road::SelectedRows || c.road == Road::SelectedCells);
+        ASSERT_TRUE(enabledNow(panel->*c.action));
+        ShownBox box;
+        wxTEST_DIALOG(clickButton(panel->*c.action), RecordBoxes(&box));
+        ASSERT_EQ(box.count, 0) << box.message;
+        EXPECT_EQ(stored(c.handledKey), c.handled);
+        const ::testing::AssertionResult agrees = drawingAgreesWithButtons();
+        EXPECT_TRUE(agrees);
+
+        // The marked row is what the next click takes.
+        const int marked = grid->getMarkedRow();
+        if (marked < 0 || !agrees)
+            continue;
+        const wxString key = table_->GetValue(marked, 0);
+        const RowStatus status = table_->getRowStatus(marked);
+        std::string expected = "none";
+        if (status == RowStatus::New)
+            expected = (table_->GetValue(marked, 1) + "/" + table_->GetValue(marked, 2)).utf8_string();
+        if (status == RowStatus::Different) {
+            // The table's values, with the cells Update takes from the input.
+            const int input = table_->pairInputRow(marked);
+            wxString name = wxString::FromUTF8(t.scalar("select NAME from A where ID = " + key.utf8_string()));
+            wxString note = wxString::FromUTF8(t.scalar("select NOTE from A where ID = " + key.utf8_string()));
+            const UpdateCells cells = updateCellsOf(grid);
+            for (int col : cells.begin()->second)
+                (col == 1 ? name : note) = table_->GetValue(input, col);
+            expected = (name + "/" + note).utf8_string();
+        }
+        wxButton* next = status == RowStatus::New          ? panel->insertButton
+                         : status == RowStatus::NotInInput ? panel->deleteButton
+                                                           : panel->updateButton;
+        wxTEST_DIALOG(clickButton(next), RecordBoxes(&box));
+        ASSERT_EQ(box.count, 0) << box.message;
+        EXPECT_EQ(stored(key), expected) << "the next click takes the marked row " << marked;
     }
 }
