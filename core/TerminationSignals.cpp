@@ -25,6 +25,50 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs l
 
 const int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// From the first signal on, the process ends within this many seconds
+// whatever the ending, or the call the GUI thread is in, waits for: a
+// server that stopped answering holds a rollback as long as an attach, and
+// the server rolls back what a lost connection held.
+constexpr unsigned endingBound = 5;
+std::atomic<bool> watchdogArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+// Ends the process by `signal` now, from any thread, whatever it blocks.
+// Async-signal-safe.
+[[noreturn]] void endBySignal(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    // A signal whose default action does not end the process.
+    ::_exit(128 + signal);
+}
+
+void onWatchdog(int)
+{
+    const int signal = noted.load();
+    endBySignal(signal != 0 ? signal : SIGTERM);
+}
+
+// alarm(), not a thread: nothing to fail to start, nothing to hold a lock.
+// Async-signal-safe.
+void armWatchdog()
+{
+    if (watchdogArmed.exchange(true))
+        return;
+    struct sigaction action {};
+    action.sa_handler = onWatchdog;
+    sigfillset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    ::alarm(endingBound);
+}
+
 // Posted with every wake-up (sem_post is async-signal-safe); the connect
 // watcher waits on it.
 sem_t connectWatcherWake;
@@ -80,9 +124,16 @@ bool startConnectWatcher()
     return started;
 }
 
+void wake();
+
 void onSignal(int signal)
 {
-    requestTermination(signal);
+    int none = 0;
+    // A second signal: whoever sent it will not wait for the ending.
+    if (!noted.compare_exchange_strong(none, signal))
+        endBySignal(signal);
+    armWatchdog();
+    wake();
 }
 
 // Makes the pipe readable. Async-signal-safe.
@@ -107,6 +158,7 @@ void wake()
 void onClientLibrarySignal()
 {
     libraryAsked = true;
+    armWatchdog();
     wake();
 }
 
@@ -116,6 +168,7 @@ void requestTermination(int signal)
 {
     int none = 0;
     noted.compare_exchange_strong(none, signal);
+    armWatchdog();
     wake();
 }
 
@@ -187,16 +240,7 @@ BlockingConnectScope::~BlockingConnectScope()
 
 void endAfterTerminationSignal(int signal)
 {
+    armWatchdog();
     closeDatabaseSessionConnections();
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(signal);
-    // A signal whose default action does not end the process.
-    ::_exit(128 + signal);
+    endBySignal(signal);
 }

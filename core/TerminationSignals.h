@@ -6,6 +6,9 @@
 // pipe and ends the program from there, between two events, where no
 // database call is half done. During an attach, when no event loop runs, a
 // thread of this module's own does it instead (BlockingConnectScope).
+// Whatever a server does meanwhile, the process ends by the signal within a
+// few seconds of it (a bound armed by the first signal), and at once on a
+// second one.
 //
 //   installTerminationHandlers();             // at start-up
 //   ... the event loop watches terminationPipe() and then calls
@@ -13,8 +16,10 @@
 
 // Installs the handlers and keeps the client library, which answers SIGINT
 // and SIGTERM by ending the process's attachments, from doing so: it hands
-// the signal over instead. Once per process; later calls do nothing. False
-// when the pipe or a handler could not be set up.
+// the signal over instead. Once per process; later calls return the first
+// call's answer. False when the pipe, a handler or the connect watcher's
+// thread could not be set up; the pipe, when it exists, is to be watched
+// all the same.
 bool installTerminationHandlers();
 
 // The pipe's read end, readable once a termination signal came; -1 before
@@ -26,7 +31,7 @@ int terminationPipe();
 // handler to say which, then takes SIGTERM.
 int terminationSignal();
 
-// Notes `signal` as if it had come. Async-signal-safe.
+// Notes `signal` as if it had come, bound included. Async-signal-safe.
 void requestTermination(int signal);
 
 // Marks, while it lives, that the calling thread blocks in the client
@@ -48,5 +53,5 @@ public:
 // Ends the process after a termination signal: every transaction of the
 // session's connections rolled back, the connections detached; then the
 // signal's default action, so that whoever sent it sees the process end by
-// it.
+// it. A server that does not answer only delays this until the bound.
 [[noreturn]] void endAfterTerminationSignal(int signal);

@@ -99,7 +99,10 @@ bool watchTerminationSignals()
     static bool watching = false;
     if (watching)
         return true;
-    if (!installTerminationHandlers() || terminationPipe() < 0)
+    // A handler that is in writes to the pipe even when the rest of the
+    // set-up failed (the connect watcher's thread): the pipe is read anyway.
+    installTerminationHandlers();
+    if (terminationPipe() < 0)
         return false;
     // Lives as long as the process: the pipe is watched by every event
     // loop, nested ones (progress windows, modal dialogs) included.

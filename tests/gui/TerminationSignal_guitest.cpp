@@ -5,21 +5,31 @@
 // writing.
 #include "RunTestSupport.h"
 
+#include "core/TerminationSignals.h"
 #include "gui/Application.h"
 #include "support/KilledChild.h"
 #include "wizard/FileTextControl.h"
 #include "wizard/MainWizard.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -316,10 +326,473 @@ TEST(TerminationSignal, EndsTheProgramDuringAConnectionAttempt)
         EXPECT_FALSE(child.printed("CONNECT RETURNED")) << "the connection test went on\n" << child.output();
         EXPECT_FALSE(child.printed("LOOP RETURNED")) << child.output();
 
-        // Attached at once by this process; the uncommitted row did not stay.
+        // Attached at once by this process: nothing the child left holds
+        // the database. That the ending detached the open connection, as a
+        // dead process would not, shows only on a server, where a dead
+        // client's attachment can outlive it (EndsTheProgramWhateverTheServerDoes).
         ASSERT_NO_THROW(database.db()->Connect());
-        EXPECT_EQ(database.scalar("select count(*) from T"), "0");
         database.db()->Disconnect();
     }
     database.db()->Connect();
+}
+
+namespace {
+
+const char* const relayVariable = "QV_SIGNAL_RELAY";
+const char* const userVariable = "QV_SIGNAL_USER";
+const char* const passwordVariable = "QV_SIGNAL_PASSWORD";
+const char* const serverDatabaseVariable = "QV_SIGNAL_SERVER_DATABASE";
+const char* const stageVariable = "QV_SIGNAL_STAGE";
+const char* const rowVariable = "QV_SIGNAL_ROW";
+const char* const threadsRefusedVariable = "QV_SIGNAL_THREADS_REFUSED";
+
+// A loopback port that passes every connection on to the server until
+// stop(); from then on it passes nothing either way and keeps every socket
+// open, taking what the clients send: to them the server stopped answering.
+// A client that closes its side leaves the server's side open until the
+// relay goes, so the server keeps any attachment the client did not detach.
+class Relay
+{
+public:
+    // `server`: "HOST" or "HOST/PORT", the host an IPv4 address or localhost.
+    explicit Relay(const std::string& server)
+    {
+        std::string host = server;
+        int serverPort = 3050;
+        if (const size_t slash = server.find('/'); slash != std::string::npos) {
+            host = server.substr(0, slash);
+            serverPort = std::atoi(server.c_str() + slash + 1);
+        }
+        if (host == "localhost")
+            host = "127.0.0.1";
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<uint16_t>(serverPort));
+        if (::inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1)
+            return;
+        listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listening, 8) != 0 ||
+            ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] { run(); });
+    }
+    ~Relay()
+    {
+        if (worker.joinable()) {
+            quit = true;
+            wakeUp();
+            worker.join();
+        }
+        for (const Pair& p : pairs) {
+            if (p.client >= 0)
+                ::close(p.client);
+            ::close(p.server);
+        }
+        for (int fd : {listening, wakeFds[0], wakeFds[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    int getPort() const { return port; }
+
+    void stop()
+    {
+        stopped = true;
+        wakeUp();
+    }
+
+    // Whether a client sent something after stop() within `seconds`: it is
+    // waiting for an answer now.
+    bool heldWithin(double seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return held > 0; });
+    }
+
+private:
+    struct Pair
+    {
+        int client;
+        int server;
+    };
+
+    void wakeUp()
+    {
+        const char byte = 1;
+        while (::write(wakeFds[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+    static bool writeAll(int fd, const char* data, ssize_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    void accept()
+    {
+        const int client = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+            if (server >= 0)
+                ::close(server);
+            ::close(client);
+            return;
+        }
+        pairs.push_back({client, server});
+    }
+
+    void run()
+    {
+        char buffer[65536];
+        for (;;) {
+            // Built anew each round: pairs change and stop() changes what is watched.
+            std::vector<pollfd> watched{{wakeFds[0], POLLIN, 0}, {listening, POLLIN, 0}};
+            std::vector<std::pair<size_t, bool>> owners; // pair, client side
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                if (pairs[i].client < 0)
+                    continue;
+                watched.push_back({pairs[i].client, POLLIN, 0});
+                owners.push_back({i, true});
+                if (!stopped) {
+                    watched.push_back({pairs[i].server, POLLIN, 0});
+                    owners.push_back({i, false});
+                }
+            }
+            if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+                return;
+            if (quit)
+                return;
+            while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
+            }
+            if (watched[1].revents & POLLIN)
+                accept();
+            for (size_t w = 2; w < watched.size(); ++w) {
+                if (!watched[w].revents)
+                    continue;
+                Pair& p = pairs[owners[w - 2].first];
+                const bool fromClient = owners[w - 2].second;
+                const int from = fromClient ? p.client : p.server;
+                if (from < 0)
+                    continue;
+                const ssize_t n = ::read(from, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (fromClient && n <= 0) {
+                    // The server's side stays: what the client left is the server's.
+                    ::close(p.client);
+                    p.client = -1;
+                } else if (n <= 0) {
+                    ::shutdown(p.client, SHUT_WR);
+                } else if (fromClient && stopped) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    held += n;
+                    changed.notify_all();
+                } else if (!stopped) {
+                    writeAll(fromClient ? p.server : p.client, buffer, n);
+                }
+            }
+        }
+    }
+
+    sockaddr_in target{};
+    int listening = -1;
+    int wakeFds[2] = {-1, -1};
+    int port = 0;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> quit{false};
+    std::vector<Pair> pairs; // the worker's own
+    std::mutex mutex;
+    std::condition_variable changed;
+    ssize_t held = 0; // guarded by mutex
+    std::thread worker;
+};
+
+// What the child does once its row is written and the parent said GO.
+enum class Stage
+{
+    Idle,           // waits in the event loop
+    Refresh,        // "&Refresh": the GUI thread rolls back and detaches, outside any event loop
+    ConnectAttempt, // the wizard's connection test against a server that never answers
+};
+
+const char* stageName(Stage s)
+{
+    switch (s) {
+    case Stage::Idle:
+        return "idle";
+    case Stage::Refresh:
+        return "refresh";
+    case Stage::ConnectAttempt:
+        return "connect";
+    }
+    return "";
+}
+
+// Installs the handlers while no thread can start: the connect watcher's
+// thread then fails as it would with the process's threads used up. Only
+// for that call; the toolkit and the client library start threads later.
+void watchWithThreadsRefused()
+{
+    pthread_attr_t saved, refusing;
+    ASSERT_EQ(::pthread_getattr_default_np(&saved), 0);
+    ::pthread_attr_init(&refusing);
+    // A stack larger than the address space: no thread start can map it.
+    ASSERT_EQ(::pthread_attr_setstacksize(&refusing, size_t(1) << 62), 0);
+    ASSERT_EQ(::pthread_setattr_default_np(&refusing), 0);
+    watchTerminationSignals();
+    ::pthread_setattr_default_np(&saved);
+    ::pthread_attr_destroy(&refusing);
+    ::pthread_attr_destroy(&saved);
+}
+
+} // namespace
+
+// The child: the application started as the toolkit starts it (its signal
+// handlers installed while no thread could start, when asked), a database
+// of the test server attached through the parent's relay as the session's
+// current one, a row written and not committed; then, at the parent's
+// word, the stage asked for.
+TEST(AppChild, EndedWhateverTheServerDoes)
+{
+    if (!KilledChild::isChild("EndedWhateverTheServerDoes"))
+        GTEST_SKIP();
+    if (std::getenv(threadsRefusedVariable)) {
+        ASSERT_NO_FATAL_FAILURE(watchWithThreadsRefused());
+    }
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
+    ASSERT_NE(frame, nullptr);
+    KilledChild::tell(std::string("HANDLERS ") + (installTerminationHandlers() ? "complete" : "incomplete"));
+
+    DatabaseSession& session = getDatabaseSession();
+    ASSERT_TRUE(session.connect(wxString::FromUTF8(std::getenv(relayVariable)),
+                                wxString::FromUTF8(std::getenv(serverDatabaseVariable)),
+                                wxString::FromUTF8(std::getenv(userVariable)),
+                                wxString::FromUTF8(std::getenv(passwordVariable)), "UTF8"));
+    session.acceptCandidate();
+    session.startTransaction();
+    IBPP::Statement st = session.createStatement();
+    session.prepare(st, wxString::FromUTF8(std::string("insert into T (ID, NAME) values (") +
+                                           std::getenv(rowVariable) + ", 'not committed')"));
+    st->Execute();
+    KilledChild::tell("READY");
+
+    const std::string stage = std::getenv(stageVariable);
+    frame->CallAfter([frame, stage] {
+        std::string word;
+        KilledChild::listen(word);
+        if (stage == stageName(Stage::Refresh)) {
+            wxCommandEvent e(wxEVT_MENU, idRefresh);
+            e.SetEventObject(frame);
+            frame->HandleWindowEvent(e);
+            KilledChild::tell("REFRESH RETURNED");
+            exitLater();
+        } else if (stage == stageName(Stage::ConnectAttempt)) {
+            frame->startProject(false);
+        }
+    });
+    int result = -1;
+    if (stage == stageName(Stage::ConnectAttempt)) {
+        wxTEST_DIALOG(result = app->OnRun(), TestSilentConnection());
+    } else {
+        result = app->OnRun();
+    }
+    KilledChild::tell("LOOP RETURNED " + std::to_string(result));
+    app->OnExit();
+    _exit(3);
+}
+
+namespace {
+
+struct ServerCase
+{
+    Stage stage;
+    bool serverStops;    // the relay stops passing anything once the row is written
+    bool threadsRefused; // the connect watcher's thread could not start
+    int first;           // the signal
+    int second;          // sent once the ending waits for the server; 0: none
+    bool detaches;       // the ending reached the server: the child's attachment is gone with it
+    const char* why;
+};
+
+std::string otherAttachments(const TempDatabase& database)
+{
+    return database.scalar("select count(*) from mon$attachments "
+                           "where mon$attachment_id <> current_connection and mon$system_flag = 0");
+}
+
+// The attachments a relay left are the server's to end once it goes; a case
+// starts when they are gone (a wait, not a check).
+void waitForNoOtherAttachment(const TempDatabase& database)
+{
+    for (int i = 0; i < 300 && otherAttachments(database) != "0"; ++i)
+        KilledChild::sleepFor(0.1);
+}
+
+// Whether process `pid` has a handler for `signal` (its status's SigCgt).
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+void runServerCase(const ServerCase& c, int row, const RemoteServer& server, const TempDatabase& database)
+{
+    SCOPED_TRACE(testing::Message() << stageName(c.stage) << (c.serverStops ? ", server stops" : "")
+                                    << (c.threadsRefused ? ", no connect watcher" : "") << ", "
+                                    << strsignal(c.first)
+                                    << (c.second ? std::string(" then ") + strsignal(c.second) : "")
+                                    << ": " << c.why);
+    waitForNoOtherAttachment(database);
+    Relay relay(server.host);
+    ASSERT_NE(relay.getPort(), 0) << "no loopback port for the relay";
+    std::optional<SilentServer> silent;
+    if (c.stage == Stage::ConnectAttempt) {
+        silent.emplace();
+        ASSERT_NE(silent->getPort(), 0) << "no loopback port to listen on";
+    }
+    KilledChild child;
+    std::vector<std::pair<std::string, std::string>> env{
+        {relayVariable, "127.0.0.1/" + std::to_string(relay.getPort())},
+        {serverDatabaseVariable, database.path()},
+        {userVariable, database.user()},
+        {passwordVariable, database.password()},
+        {stageVariable, stageName(c.stage)},
+        {rowVariable, std::to_string(row)},
+        // The wizard's connection test: the silent port, any database.
+        {serverVariable, silent ? "127.0.0.1/" + std::to_string(silent->getPort()) : ""},
+        {databaseVariable, database.path()},
+    };
+    if (c.threadsRefused)
+        env.push_back({threadsRefusedVariable, "1"});
+    ASSERT_TRUE(child.start("EndedWhateverTheServerDoes", env));
+    ASSERT_TRUE(child.waitForLine("READY", nullptr, 120)) << child.output();
+    ASSERT_TRUE(child.printed(c.threadsRefused ? "HANDLERS incomplete" : "HANDLERS complete"))
+        << "the connect watcher's thread " << (c.threadsRefused ? "started after all" : "did not start")
+        << "\n" << child.output();
+    if (c.serverStops)
+        relay.stop();
+    ASSERT_TRUE(child.send("GO"));
+    if (c.stage == Stage::ConnectAttempt) {
+        ASSERT_TRUE(silent->acceptWithin(60)) << "the child's attach never reached the port\n" << child.output();
+        // Inside the attach, waiting for the server's answer.
+        KilledChild::sleepFor(0.3);
+    } else if (c.stage == Stage::Refresh) {
+        ASSERT_TRUE(relay.heldWithin(60)) << "the refresh never asked the server\n" << child.output();
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.sendSignal(c.first));
+    if (c.second) {
+        if (c.stage != Stage::Refresh) {
+            ASSERT_TRUE(relay.heldWithin(60)) << "the ending never asked the server\n" << child.output();
+        } else {
+            // No ending begins there (no event loop reads the pipe). Two
+            // signals close together may nest inside the client library's
+            // handler, the later reaching the program's first; so wait
+            // until the first was taken: its handler sets the bound's
+            // SIGALRM handler (a wait only: without it the case goes on).
+            for (int i = 0; i < 100 && !catches(child.processId(), SIGALRM); ++i)
+                KilledChild::sleepFor(0.1);
+        }
+        ASSERT_TRUE(child.sendSignal(c.second));
+    }
+    const bool ended = child.endsWithin(30);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(ended) << "still running 30 s after the signal\n" << child.output();
+    if (!ended)
+        child.killAfter(0);
+    const int status = child.reap();
+    std::cout << "  " << stageName(c.stage) << ", " << strsignal(c.first) << (c.second ? " +" : "")
+              << ": ended after " << seconds << " s\n";
+    const int endedBy = c.second ? c.second : c.first;
+    if (ended) {
+        EXPECT_EQ(status, 128 + endedBy)
+            << "ended by " << strsignal(endedBy) << (c.second ? ", the second signal" : "") << "\n"
+            << child.output();
+    }
+    EXPECT_FALSE(child.printed("REFRESH RETURNED")) << child.output();
+    EXPECT_FALSE(child.printed("CONNECT RETURNED")) << "the connection test went on\n" << child.output();
+    EXPECT_FALSE(child.printed("LOOP RETURNED")) << child.output();
+    if (c.detaches) {
+        // The relay still holds the server's side: a child that died without
+        // detaching would still be attached.
+        EXPECT_EQ(otherAttachments(database), "0")
+            << "the child's attachment outlived it: the ending never detached it\n" << child.output();
+    }
+}
+
+const ServerCase serverCases[] = {
+    {Stage::Idle, true, false, SIGTERM, 0, false,
+     "the ending's rollback waits for a server that stopped answering: the bound ends it"},
+    {Stage::Idle, true, false, SIGINT, SIGTERM, false,
+     "a second signal ends it at once, before the bound (which would end it by the first)"},
+    {Stage::ConnectAttempt, true, false, SIGTERM, 0, false,
+     "the user tested the connection again: the connect watcher's ending, with the handled signals "
+     "blocked in its thread, waits for the stopped server"},
+    {Stage::ConnectAttempt, true, false, SIGHUP, SIGINT, false,
+     "a second signal while the connect watcher waits reaches the GUI thread in its attach"},
+    {Stage::Refresh, true, false, SIGHUP, 0, false,
+     "Refresh waits in a rollback with no event loop to read the pipe: only the bound ends it"},
+    {Stage::Refresh, true, false, SIGINT, SIGTERM, false,
+     "a second signal ends it at once there too"},
+    {Stage::ConnectAttempt, false, false, SIGTERM, 0, true,
+     "with the server answering, the connect watcher's ending rolls back and detaches the open "
+     "connection, as a plain death would not"},
+};
+
+} // namespace
+
+TEST(TerminationSignal, EndsTheProgramWhateverTheServerDoes)
+{
+    RemoteServer server;
+    QV_REQUIRE_REMOTE(server);
+    TempHome home; // the children's "last.dip" goes there
+    TempDatabase database(server);
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    int row = 0;
+    for (const ServerCase& c : serverCases)
+        runServerCase(c, ++row, server, database);
+    waitForNoOtherAttachment(database);
+}
+
+TEST(TerminationSignal, EndsTheProgramWhenItsConnectWatcherCannotStart)
+{
+    const ServerCase cases[] = {
+        {Stage::Idle, false, true, SIGTERM, 0, true,
+         "the event loop still reads the pipe: the ending rolls back and detaches, not the bound"},
+        {Stage::ConnectAttempt, false, true, SIGINT, 0, false,
+         "during an attach nobody can end it but the bound"},
+    };
+    RemoteServer server;
+    QV_REQUIRE_REMOTE(server);
+    TempHome home;
+    TempDatabase database(server);
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    int row = 0;
+    for (const ServerCase& c : cases)
+        runServerCase(c, ++row, server, database);
+    waitForNoOtherAttachment(database);
 }

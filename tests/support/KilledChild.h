@@ -203,6 +203,9 @@ public:
             ::kill(pid, SIGKILL);
     }
 
+    // The child's process id while it runs, else -1.
+    pid_t processId() const { return pid; }
+
     // Sends `signal` to the child (only to it, by its process id).
     bool sendSignal(int signal) { return pid > 0 && ::kill(pid, signal) == 0; }
 
