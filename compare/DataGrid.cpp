@@ -3,6 +3,7 @@
 #include "compare/GridSelection.h"
 #include "core/Charset.h"
 #include "core/ServerText.h"
+#include "core/ShownText.h"
 #include "engine/ResultRows.h"
 #include "ibpp/ibpp.h"
 
@@ -52,6 +53,11 @@ bool DataGridTable::IsEmptyCell(int row, int col)
 }
 
 wxString DataGridTable::GetValue(int row, int col)
+{
+    return shownText(getCellText(row, col));
+}
+
+wxString DataGridTable::getCellText(int row, int col)
 {
     // Called while painting: nothing may escape from here.
     try {
@@ -311,10 +317,17 @@ void DataGrid::showCopyMenu(int x, int y)
 
 void DataGrid::copySelection()
 {
-    DataGridTable* table = getDataGridTable();
-    if (!table)
+    if (!getDataGridTable())
         return;
     wxBusyCursor busy;
+    copyTextToClipboard(selectionText());
+}
+
+wxString DataGrid::selectionText() const
+{
+    DataGridTable* table = getDataGridTable();
+    if (!table)
+        return wxString();
     const int rowCount = GetNumberRows();
     const int colCount = GetNumberCols();
     // Only the rectangle around the selection can hold selected cells.
@@ -325,11 +338,10 @@ void DataGrid::copySelection()
         left = std::min(left, b.GetLeftCol());
         right = std::max(right, b.GetRightCol());
     }
-    const wxString text = selectionCopyText(
+    return selectionCopyText(
         rowCount, colCount,
         [&](int r, int c) { return r >= top && r <= bottom && c >= left && c <= right && IsInSelection(r, c); },
-        [&](int r, int c) { return table->GetValue(r, c); }, GetGridCursorRow(), GetGridCursorCol());
-    copyTextToClipboard(text);
+        [&](int r, int c) { return table->getCellText(r, c); }, GetGridCursorRow(), GetGridCursorCol());
 }
 
 bool DataGrid::copyTextToClipboard(const wxString& text)

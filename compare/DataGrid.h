@@ -22,7 +22,10 @@ public:
     int GetNumberRows() override;
     int GetNumberCols() override;
     bool IsEmptyCell(int row, int col) override;
+    // The cell as the grid shows it (shownText); copying takes getCellText.
     wxString GetValue(int row, int col) override;
+    // The cell's text itself, every character kept; "[null]" for NULL.
+    wxString getCellText(int row, int col);
     void SetValue(int row, int col, const wxString& value) override;
     // Empties the container and tells the grid.
     void Clear() override;
@@ -81,6 +84,9 @@ public:
     void selectWholeLines(int orientation);
     void showCopyMenu(int x, int y);
     void copySelection();
+    // What copySelection puts on the clipboard: the cells' texts as they
+    // are, not as shown.
+    wxString selectionText() const;
     // False after a failure, which has been shown.
     bool copyTextToClipboard(const wxString& text);
     // Sets every column's width, also as its minimum, from its label and

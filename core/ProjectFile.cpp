@@ -3,6 +3,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/XmlAnalysis.h"
 #include "core/XmlDepthGuard.h"
 
@@ -75,12 +76,17 @@ bool isXmlName(const wxString& name)
     return true;
 }
 
-// The text as a message box can show it.
+// The text as a message box can show it: a NUL as its mark, as everywhere
+// else, any other character XML cannot hold as "?".
 wxString printable(const wxString& text)
 {
     wxString shown;
-    for (wxUniChar ch : text)
-        shown += isXmlChar(ch.GetValue()) && ch.GetValue() >= 0x20 ? wxString(ch) : wxString("?");
+    for (wxUniChar ch : text) {
+        if (ch.GetValue() == 0)
+            shown += shownText(wxString(ch));
+        else
+            shown += isXmlChar(ch.GetValue()) && ch.GetValue() >= 0x20 ? wxString(ch) : wxString("?");
+    }
     return shown;
 }
 

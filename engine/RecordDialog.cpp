@@ -1,6 +1,7 @@
 #include "engine/RecordDialog.h"
 
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "engine/RecordValues.h"
 #include "engine/StopImportException.h"
 
@@ -69,7 +70,7 @@ RecordDialog::RecordDialog(const RecordValues* values, const wxString& message, 
 {
     panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                         wxTAB_TRAVERSAL | wxBORDER_NONE);
-    messageText = new wxStaticText(panel, wxID_ANY, message);
+    messageText = new wxStaticText(panel, wxID_ANY, shownText(message));
     messageText->Wrap(500);
 
     grid = new wxGrid(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN);
@@ -90,29 +91,38 @@ RecordDialog::RecordDialog(const RecordValues* values, const wxString& message, 
     dc.SetFont(labelFont);
     int labelWidth = 0;
     int rows = 0;
-    if (values) {
-        for (const auto& entry : *values) {
-            const NodeData* node = entry.first;
-            if (!node || node->getDbName().empty())
-                continue;
-            if (keysOnly && !node->isPrimaryKey())
-                continue;
-            wxString value;
-            if (!values->getValue(node, value))
-                value = "[null]";
-            grid->AppendRows(1);
-            grid->SetRowLabelValue(rows, node->getDbName());
-            grid->SetCellValue(rows, 0, value);
-            labelWidth = std::max(labelWidth, dc.GetTextExtent(node->getDbName() + "WW").GetWidth());
-            if (++rows == rowsBeforeLayout)
-                doLayout(grid, labelWidth, allowSetNull);
-        }
+    for (const auto& [name, value] : shownRows(values, keysOnly)) {
+        grid->AppendRows(1);
+        grid->SetRowLabelValue(rows, name);
+        grid->SetCellValue(rows, 0, value);
+        labelWidth = std::max(labelWidth, dc.GetTextExtent(name + "WW").GetWidth());
+        if (++rows == rowsBeforeLayout)
+            doLayout(grid, labelWidth, allowSetNull);
     }
     if (rows < rowsBeforeLayout)
         doLayout(grid, labelWidth, allowSetNull);
 }
 
 RecordDialog::~RecordDialog() = default;
+
+std::vector<std::pair<wxString, wxString>> RecordDialog::shownRows(const RecordValues* values, bool keysOnly)
+{
+    std::vector<std::pair<wxString, wxString>> rows;
+    if (!values)
+        return rows;
+    for (const auto& entry : *values) {
+        const NodeData* node = entry.first;
+        if (!node || node->getDbName().empty())
+            continue;
+        if (keysOnly && !node->isPrimaryKey())
+            continue;
+        wxString value;
+        if (!values->getValue(node, value))
+            value = "[null]";
+        rows.emplace_back(shownText(node->getDbName()), shownText(value));
+    }
+    return rows;
+}
 
 void RecordDialog::doLayout(wxGrid* grid, int labelWidth, bool allowSetNull)
 {
@@ -178,7 +188,8 @@ int RecordDialog::ask(const RecordValues* values, const wxString& message, const
 
     Answer answer{wxID_CANCEL, true};
     if (answerSource()) {
-        answer = answerSource()(Prompt{values, message, code, keysOnly, allowSetNull});
+        answer = answerSource()(
+            Prompt{values, shownText(message), code, keysOnly, allowSetNull, shownRows(values, keysOnly)});
     } else {
         RecordDialog dialog(values, message, keysOnly, allowSetNull);
         answer.button = dialog.ShowModal();

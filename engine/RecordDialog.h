@@ -12,6 +12,8 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class RecordValues;
 class wxCheckBox;
@@ -39,11 +41,13 @@ public:
     // the button (wxID_OK, wxID_APPLY or wxID_CANCEL) and the check box state.
     struct Prompt
     {
-        const RecordValues* values;
-        wxString message;
+        const RecordValues* values; // the record itself
+        wxString message;           // as shown (shownText)
         wxString code;
         bool keysOnly;
         bool allowSetNull;
+        // The grid's rows as shown: column name and value.
+        std::vector<std::pair<wxString, wxString>> rows;
     };
     struct Answer
     {
@@ -53,6 +57,10 @@ public:
     using AnswerSource = std::function<Answer(const Prompt&)>;
     // Installs a source (empty: the dialog again); returns the previous one.
     static AnswerSource setAnswerSource(AnswerSource source);
+
+    // The record's entries the grid lists (columns mapped to the database;
+    // with keysOnly only keys), each value as shown, "[null]" for none.
+    static std::vector<std::pair<wxString, wxString>> shownRows(const RecordValues* values, bool keysOnly);
 
     void doLayout(wxGrid* grid, int labelWidth, bool allowSetNull);
     void OnSetNull(wxCommandEvent& event);

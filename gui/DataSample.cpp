@@ -1,5 +1,7 @@
 #include "gui/DataSample.h"
 
+#include "core/ShownText.h"
+
 std::vector<std::vector<wxString>> dataSampleRows(const std::vector<wxArrayString>& columns)
 {
     std::vector<std::vector<wxString>> rows;
@@ -8,7 +10,7 @@ std::vector<std::vector<wxString>> dataSampleRows(const std::vector<wxArrayStrin
         bool any = false;
         for (size_t j = 0; j < columns.size(); ++j) {
             if (columns[j].size() > i) {
-                row[j] = columns[j][i];
+                row[j] = shownText(columns[j][i]);
                 any = true;
             }
         }

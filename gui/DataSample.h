@@ -7,5 +7,6 @@
 
 constexpr size_t dataSampleMaxRows = 20;
 
-// rows[i][j]: sample i of column j, empty where the column has fewer.
+// rows[i][j]: sample i of column j as shown (shownText), empty where the
+// column has fewer.
 std::vector<std::vector<wxString>> dataSampleRows(const std::vector<wxArrayString>& columns);

@@ -1,6 +1,7 @@
 // "&Show data sample": the values the analysis kept for the columns of one
 // input table, in a window of their own that stays until closed.
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "gui/DataSample.h"
 #include "gui/MainFrame.h"
 
@@ -20,7 +21,7 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
     if (!table.IsOk())
         return;
     const auto* tableNode = dynamic_cast<const NodeData*>(inputTree->GetItemData(table));
-    const wxString title = _("Data sample from: ") + (tableNode ? tableNode->name : wxString());
+    const wxString title = _("Data sample from: ") + (tableNode ? shownText(tableNode->name) : wxString());
 
     // Input fields and links (their element's texts); virtual columns and
     // nested tables have no samples of their own.
@@ -34,7 +35,7 @@ void MainFrame::OnShowDataSample(wxCommandEvent&)
         const auto* node = dynamic_cast<const NodeData*>(inputTree->GetItemData(child));
         if (!node || (node->type != NodeKind::InputField && node->type != NodeKind::Link))
             continue;
-        labels.push_back(node->name);
+        labels.push_back(shownText(node->name));
         samples.push_back(node->getSamples());
     }
 

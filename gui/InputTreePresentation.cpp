@@ -2,6 +2,7 @@
 
 #include "core/CaseFold.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/TreeIcons.h"
 
 #include <wx/intl.h>
@@ -84,7 +85,7 @@ wxString inputItemText(const NodeData& node, const NodeData* parentNode, bool ha
             break;
         }
     }
-    return padded(node.name, nameWidth) + " " + padded(second, typeColumnWidth) + " " + third;
+    return shownText(padded(node.name, nameWidth) + " " + padded(second, typeColumnWidth) + " " + third);
 }
 
 wxString nextVirtualColumnName(const std::vector<wxString>& takenNames)

@@ -20,6 +20,7 @@ int inputItemIcon(const NodeData* node, bool hasChildren);
 // Three aligned columns: the node's name padded to longestNameLength + 2,
 // a type column padded to 16, then records, nulls or the virtual details.
 // parentNode is the enclosing table's node (the base of the null share).
+// As shown: a NUL as its mark (shownText).
 wxString inputItemText(const NodeData& node, const NodeData* parentNode, bool hasChildren,
                        int longestNameLength);
 

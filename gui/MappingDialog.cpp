@@ -1,6 +1,7 @@
 #include "gui/MappingDialog.h"
 
 #include "core/DatabaseSession.h"
+#include "core/ShownText.h"
 #include "gui/MainFrame.h"
 #include "gui/MappingChoices.h"
 #include "gui/SqlDialog.h"
@@ -122,6 +123,7 @@ void MappingDialog::setTableNode(const wxString& mappedTable, const wxString& no
     }
     if (grid->GetNumberRows() > 0)
         grid->DeleteRows(0, grid->GetNumberRows());
+    fieldNames.clear();
 }
 
 void MappingDialog::addRow(const wxString& fieldName, const wxString& columnName,
@@ -129,7 +131,8 @@ void MappingDialog::addRow(const wxString& fieldName, const wxString& columnName
 {
     grid->AppendRows(1);
     const int row = grid->GetNumberRows() - 1;
-    grid->SetCellValue(row, fieldColumn, fieldName);
+    fieldNames.push_back(fieldName);
+    grid->SetCellValue(row, fieldColumn, shownText(fieldName));
     grid->SetCellValue(row, databaseColumn, columnName);
     grid->SetCellValue(row, keyColumn, primaryKey ? "1" : "");
     if (row + 1 == rowsShownAtOnce)
@@ -198,7 +201,7 @@ void MappingDialog::selectTable(const wxString& tableName)
 
     for (int row = 0; row < rows; ++row) {
         const ProposedColumn proposed =
-            proposeColumn(columns, tableName, grid->GetCellValue(row, fieldColumn));
+            proposeColumn(columns, tableName, size_t(row) < fieldNames.size() ? fieldNames[row] : wxString());
         if (!proposed.found)
             continue;
         grid->SetCellValue(row, databaseColumn, proposed.columnName);

@@ -6,6 +6,8 @@
 
 #include <wx/dialog.h>
 
+#include <vector>
+
 class wxButton;
 class wxChoice;
 class wxGrid;
@@ -59,6 +61,9 @@ public:
     static wxColour choiceForeground();
 
 private:
+    // The fields' names as the rows were added; the grid shows them marked.
+    std::vector<wxString> fieldNames;
+
     void createGrid();
     void loadColumns();
     // A cell edit still open is written into its cell.

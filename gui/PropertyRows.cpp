@@ -2,6 +2,7 @@
 
 #include "core/DateFormatMatcher.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 
 #include <wx/intl.h>
 
@@ -9,9 +10,11 @@
 
 namespace {
 
+// Never edited, so shown as it would be drawn (a name from the file may hold
+// a NUL).
 PropertyRow readOnly(const wxString& label, const wxString& value)
 {
-    return {label, value, PropertyRowKind::ReadOnly, {}, {}, {}};
+    return {label, shownText(value), PropertyRowKind::ReadOnly, {}, {}, {}};
 }
 
 PropertyRow number(const wxString& label, long long n)

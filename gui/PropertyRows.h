@@ -26,7 +26,8 @@ struct PropertyRow
 };
 
 // The rows of a table node (isTable) or of a field whose table node is
-// `parent`; a field without a parent node gets none.
+// `parent`; a field without a parent node gets none. Read-only values are
+// as shown (shownText: a NUL as its mark).
 std::vector<PropertyRow> propertyRows(const NodeData& node, const NodeData* parent, bool isTable);
 
 // "NULLs" of a field: records of its table without a value, never below 0.

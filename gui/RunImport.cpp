@@ -10,6 +10,7 @@
 #include "core/NodeData.h"
 #include "core/ProgressMonitor.h"
 #include "core/ServerText.h"
+#include "core/ShownText.h"
 #include "core/TableMetadata.h"
 #include "engine/Progress.h"
 #include "engine/RecordDialog.h"
@@ -201,7 +202,7 @@ wxString MainFrame::checkColumnMappings(const wxTreeItemId& item, const wxTreeIt
             if (earlier != seen.end()) {
                 const wxString column = itemNode ? itemNode->getDbName() + "." + name : name;
                 wxMessageBox(wxString::Format(_("Table column %s is referenced in nodes %s and %s"), column,
-                                              earlier->second, node->name),
+                                              shownText(earlier->second), shownText(node->name)),
                              _("Duplicate mapping"), wxOK | wxICON_EXCLAMATION, this);
                 throw TovError(_("Double mapping"));
             }

@@ -37,6 +37,8 @@ public:
     void setCurrentLineColour(unsigned char red, unsigned char green, unsigned char blue);
     void setEditable(bool flag);
     const RulerModel& getModel() const { return model; }
+    // The font the sample lines are drawn in.
+    const wxFont& getTextFont() const { return textFont; }
 
     bool Enable(bool enable = true) override;
     bool Show(bool show = true) override;

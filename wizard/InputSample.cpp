@@ -1,6 +1,7 @@
 #include "wizard/InputSample.h"
 
 #include "core/Charset.h"
+#include "core/ShownText.h"
 
 #include <wx/ffile.h>
 #include <wx/log.h>
@@ -111,17 +112,6 @@ wxString cutIntoRecords(const wxString& text, unsigned length)
     return out;
 }
 
-wxString shownSampleText(const wxString& text)
-{
-    if (text.find(wxUniChar(0)) == wxString::npos)
-        return text;
-    wxString out = text;
-    for (wxString::iterator it = out.begin(); it != out.end(); ++it)
-        if (*it == wxUniChar(0))
-            *it = wxUniChar(0x2400); // SYMBOL FOR NULL
-    return out;
-}
-
 InputSample loadInputSample(const wxString& path, const wxString& charset, int64_t offset,
                             unsigned recordLength)
 {
@@ -148,7 +138,7 @@ InputSample loadInputSample(const wxString& path, const wxString& charset, int64
         sample.status = SampleStatus::cannotDecode;
         return sample;
     }
-    sample.text = shownSampleText(cutIntoRecords(text, recordLength));
-    sample.decoded = shownSampleText(text);
+    sample.text = shownText(cutIntoRecords(text, recordLength));
+    sample.decoded = shownText(text);
     return sample;
 }

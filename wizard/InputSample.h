@@ -15,7 +15,7 @@ enum class SampleStatus { ok, cannotOpen, cannotSeek, cannotDecode };
 struct InputSample
 {
     SampleStatus status = SampleStatus::ok;
-    // Both texts are as shown (shownSampleText).
+    // Both texts are as shown (shownText: a NUL as its mark).
     // Cut into the records the fixed-width reader takes (the ruler's lines).
     wxString text;
     // As decoded: the delimited reader also ends a record at a lone CR.
@@ -38,12 +38,6 @@ bool decodeSample(const std::string& bytes, const wxString& charset, bool fromFi
 // and CR LF end a line (and a CR at the very end). A CR inside a record
 // shows as ".", and so does a LF inside a record of fixed length.
 wxString cutIntoRecords(const wxString& text, unsigned length);
-
-// A sample text as the wizard shows it: the toolkit passes other control
-// characters to the screen, which draws each as one mark, but NUL would end
-// the text there (or be refused by the text view), so it shows as the
-// picture of NUL, one character like the byte it stands for.
-wxString shownSampleText(const wxString& text);
 
 // Reads at most inputSampleBytes from a byte offset (64-bit) and decodes
 // them. An offset at or beyond the end gives an empty sample.

@@ -1,5 +1,7 @@
 #include "wizard/RulerModel.h"
 
+#include "core/ShownText.h"
+
 #include <algorithm>
 
 namespace {
@@ -50,7 +52,7 @@ void RulerModel::setText(const wxString& text)
                 if (after != text.end() && *after == '\n')
                     it = after;
             }
-            lines.push_back(expandTabs(line));
+            lines.push_back(shownColumnText(expandTabs(line)));
             line.clear();
             pending = false;
         } else {
@@ -59,7 +61,7 @@ void RulerModel::setText(const wxString& text)
         }
     }
     if (pending)
-        lines.push_back(expandTabs(line));
+        lines.push_back(shownColumnText(expandTabs(line)));
     for (const wxString& l : lines)
         longestLine = std::max<unsigned>(longestLine, static_cast<unsigned>(l.length()));
     dragMode = DragMode::none;

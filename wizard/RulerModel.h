@@ -22,6 +22,8 @@ public:
     wxString expandTabs(const wxString& line) const;
 
     // LF, CR and CR LF end lines; a final line end adds no empty line.
+    // Every other character is one column: the lines are kept as shown
+    // (shownColumnText), so no control character is drawn wider than that.
     // Resets the scroll position, the current line and any drag.
     void setText(const wxString& text);
     const std::vector<wxString>& getLines() const { return lines; }

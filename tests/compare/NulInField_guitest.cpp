@@ -7,8 +7,11 @@
 
 #include "compare/ComparePanel.h"
 #include "compare/DataGrid.h"
+#include "core/ShownText.h"
 #include "engine/RecordProcessor.h"
 #include "tests/compare/CompareFixture.h"
+
+#include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,91 @@ TEST_P(NulInField, ImportInsertAndUpdateStoreItWholeAndTheComparisonSeesIt)
         EXPECT_EQ(int(same[i]), int(RowStatus::Identical)) << "the file against what the import stored";
         EXPECT_EQ(int(other[i]), int(RowStatus::Different)) << "a text that differs only from the NUL on";
     }
+}
+
+namespace {
+
+// A pair whose texts differ only from the NUL on: GTK ends a text at a NUL,
+// so both cells read the same. Each row is an ID; its table text is
+// imported, its input text compared with it.
+struct PairCase
+{
+    const char* why;
+    const char* column;
+    wxString table, input;           // the texts themselves
+    wxString tableShown, inputShown; // the cells as the grid shows them
+};
+
+wxString marked(const char* text, size_t length)
+{
+    wxString out = withNul(text, length);
+    out.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(shownNulMark)));
+    return out;
+}
+
+} // namespace
+
+TEST_P(NulInField, TheGridShowsANulAsItsMarkOnBothRowsOfAPairAndCopiesTheText)
+{
+    FailOnToolkitCriticals criticals;
+    const PairCase pairs[] = {
+        {"a varchar whose texts differ after the NUL", "V", withNul("A\0B", 3), withNul("A\0C", 3),
+         marked("A\0B", 3), marked("A\0C", 3)},
+        {"a NUL ends the table's text, the input has none", "V", withNul("AB\0", 3), "AB", marked("AB\0", 3), "AB"},
+        {"a char column, padded after the NUL", "C", withNul("A\0B", 3), withNul("A\0C", 3),
+         marked("A\0B   ", 6), marked("A\0C", 3)},
+        {"a WIN1252 column", "W", withNul("\xc3\xa9\0\xc3\xbc", 5), withNul("\xc3\xa9\0a", 4),
+         marked("\xc3\xa9\0\xc3\xbc", 5), marked("\xc3\xa9\0a", 4)},
+        {"a text blob", "BL", withNul("A\0B", 3), withNul("A\0C", 3), marked("A\0B", 3), marked("A\0C", 3)},
+    };
+    auto records = [&pairs](bool input) {
+        std::vector<std::vector<std::optional<wxString>>> out;
+        for (size_t i = 0; i < std::size(pairs); ++i) {
+            std::vector<std::optional<wxString>> record(std::size(kindColumns) + 1);
+            record[0] = wxString::Format("%d", int(i) + 1);
+            for (size_t k = 0; k < std::size(kindColumns); ++k)
+                if (std::string(kindColumns[k]) == pairs[i].column)
+                    record[k + 1] = input ? pairs[i].input : pairs[i].table;
+            out.push_back(record);
+        }
+        return out;
+    };
+    t.exec(std::string("create table PAIRS") + columnsSql);
+    const std::vector<NodeData*> nodes = makeNodes();
+    importInto("PAIRS", nodes, records(false));
+    getDatabaseSession().startTransaction();
+    ComparePanel* panel = showAllSelected(dlg, "PAIRS", nodes, records(true));
+    DataGrid* grid = panel->grid;
+    DataGridTable* table = grid->getDataGridTable();
+    ASSERT_NE(table, nullptr);
+    grid->Update(); // drawn for real: the cells go to the toolkit
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        const PairCase& c = pairs[i];
+        SCOPED_TRACE(c.why);
+        int inputRow = -1;
+        for (int r = 0; r < grid->GetNumberRows() && inputRow < 0; ++r)
+            if (table->getCellText(r, 0) == wxString::Format("%d", int(i) + 1) && table->pairInputRow(r) == r)
+                inputRow = r;
+        ASSERT_GE(inputRow, 0) << "a Different pair";
+        int col = 1;
+        while (std::string(kindColumns[col - 1]) != c.column)
+            ++col;
+        EXPECT_EQ(grid->GetCellValue(inputRow, col), c.inputShown) << "the input row";
+        EXPECT_EQ(grid->GetCellValue(inputRow + 1, col), c.tableShown) << "the table row";
+
+        grid->ClearSelection();
+        grid->SelectBlock(inputRow, col, inputRow + 1, col);
+        // The shown texts with each mark a NUL again (no case holds the
+        // mark itself).
+        auto whole = [](wxString shown) {
+            shown.Replace(wxString(wxUniChar(shownNulMark)), wxString(wxUniChar(0)));
+            return shown;
+        };
+        EXPECT_EQ(grid->selectionText(), whole(c.inputShown) + "\n" + whole(c.tableShown) + "\n")
+            << "copying takes the texts whole";
+    }
+    dlg.reset();
+    getDatabaseSession().rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, NulInField, ::testing::Values("UTF8", "NONE", "WIN1252"),

@@ -14,6 +14,7 @@
 
 #include "TempHome.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/ProjectSettings.h"
 #include "core/XmlDepthGuard.h"
 
@@ -427,6 +428,30 @@ TEST_F(ProjectTree, NodeTextsXmlCannotHoldAreRefused)
         text = old;
     }
     EXPECT_TRUE(s.save(path, tree));
+}
+
+// A heading holding a NUL cannot go into a project file; the message names
+// it with the NUL's mark, as the input tree shows it.
+TEST_F(ProjectTree, ANodeNameWithANulIsNamedByItsMark)
+{
+    buildInput(tree);
+    ProjectSettings s;
+    NodeData* bad = node(tree, orders, "id");
+    struct Case { wxString name; wxString quoted; const char* why; };
+    const Case cases[] = {
+        {wxString("ci") + wxUniChar(0) + "ty", wxString("\"ci") + wxUniChar(shownNulMark) + "ty\"",
+         "a NUL inside the name"},
+        {wxString("a") + wxUniChar(0) + wxUniChar(0x02), wxString("\"a") + wxUniChar(shownNulMark) + "?\"",
+         "another character XML lacks stays a question mark"},
+    };
+    const wxString old = bad->name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        bad->name = c.name;
+        EXPECT_FALSE(s.save(path, tree));
+        EXPECT_TRUE(s.getLastError().Contains(c.quoted)) << s.getLastError();
+    }
+    bad->name = old;
 }
 
 TEST_F(ProjectTree, DeepestInputTreeRoundTripsAndDeeperFilesAreDamaged)

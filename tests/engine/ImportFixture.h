@@ -24,7 +24,7 @@ struct SeenPrompt
     wxString message;
     bool keysOnly;
     bool allowSetNull;
-    // The record's own entries as the prompt's grid would list them.
+    // The record's entries as the prompt's grid lists them.
     std::vector<std::pair<wxString, wxString>> rows;
 };
 
@@ -40,19 +40,7 @@ protected:
         s.acceptCandidate();
         RecordDialog::resetAnswers();
         RecordDialog::setAnswerSource([this](const RecordDialog::Prompt& p) {
-            SeenPrompt seen{p.code, p.message, p.keysOnly, p.allowSetNull, {}};
-            if (p.values) {
-                for (const auto& entry : *p.values) {
-                    if (entry.first->getDbName().empty() ||
-                        (p.keysOnly && !entry.first->isPrimaryKey()))
-                        continue;
-                    wxString value;
-                    if (!p.values->getValue(entry.first, value))
-                        value = "[null]";
-                    seen.rows.emplace_back(entry.first->getDbName(), value);
-                }
-            }
-            prompts.push_back(seen);
+            prompts.push_back(SeenPrompt{p.code, p.message, p.keysOnly, p.allowSetNull, p.rows});
             if (answers.empty())
                 return RecordDialog::Answer{wxID_OK, true};
             const RecordDialog::Answer a = answers.front();

@@ -2,6 +2,7 @@
 // column type, INSERT/UPDATE with the duplicate-key fallback, the record
 // prompts it raises and what it leaves in the table.
 #include "core/DateTimeParser.h"
+#include "core/ShownText.h"
 #include "engine/RecordProcessor.h"
 #include "engine/StopImportException.h"
 #include "tests/engine/ImportFixture.h"
@@ -435,6 +436,40 @@ TEST_F(Import, InvalidValuePromptShowsTheFailingColumnAndSetNullBindsNull)
     ASSERT_EQ(seen.rows.size(), 1u) << "only the failing column";
     EXPECT_EQ(seen.rows[0], std::make_pair(wxString("U"), wxString("not a number")));
     EXPECT_EQ(row(20), "n/null");
+}
+
+// GTK ends a text at a NUL: a prompt shows each NUL of a value as its mark
+// (the grid's rows and the message the answer source gets, as the dialog
+// shows them), so "3<NUL>0" is not shown as "3".
+TEST_F(Import, ANulInAValueShowsAsItsMarkInThePrompt)
+{
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    using Rows = std::vector<std::pair<wxString, wxString>>;
+    struct Case
+    {
+        const char* why;
+        wxString key, name, unique;
+        const char* code;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a NUL in a number: it does not convert, its column is asked about", "60", "n", "3" + nul + "0",
+         "INVALID_VALUE", Rows{{"U", "3" + mark + "0"}}},
+        {"a text with a NUL too long for its column: the database refuses the whole record", "61",
+         "A" + nul + "BCDEFGHIJKLMNOPQRSTU", "61", "RECORD_FAIL",
+         Rows{{"ID", "61"}, {"NAME", "A" + mark + "BCDEFGHIJKLMNOPQRSTU"}, {"U", "61"}}},
+    };
+    auto p = processor(true, false, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompts.clear();
+        EXPECT_FALSE(process(*p, c.key, c.name, c.unique));
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].code, c.code);
+        EXPECT_EQ(prompts[0].rows, c.rows);
+        EXPECT_EQ(prompts[0].message.find(nul), wxString::npos) << "nothing shown ends early";
+    }
 }
 
 TEST_F(Import, TwoFailingColumnsPromptTwiceUnlessTheAnswerIsRemembered)

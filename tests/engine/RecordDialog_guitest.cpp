@@ -1,10 +1,13 @@
 // The record prompt as a real window: its rows, buttons and layout, the
 // answers through its own buttons, and the window it is shown over.
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "engine/Progress.h"
 #include "engine/RecordDialog.h"
 #include "engine/RecordValues.h"
 #include "engine/StopImportException.h"
+
+#include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -126,6 +129,37 @@ TEST_F(Prompt, RowsListMappedColumnsWithNullAndEmptyValues)
     RecordDialog keys(&values, "m", true, false);
     ASSERT_EQ(keys.getGrid()->GetNumberRows(), 1);
     EXPECT_EQ(keys.getGrid()->GetRowLabelValue(0), "ID");
+}
+
+// GTK ends a text at a NUL: the prompt shows each NUL of a value or of its
+// message as the mark, so "3<NUL>0" does not read "3".
+TEST_F(Prompt, ANulShowsAsItsMarkInTheRowsAndTheMessage)
+{
+    FailOnToolkitCriticals criticals;
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    RecordValues values;
+    values.setValue(column("ID", true), "7");
+    values.setValue(column("QTY"), "3" + nul + "0");
+    values.setValue(column("NAME"), nul + "AB" + nul);
+    struct Row { int row; wxString label; wxString shown; const char* why; };
+    const Row rows[] = {
+        {0, "ID", "7", "a value without NUL as it is"},
+        {1, "QTY", "3" + mark + "0", "a NUL inside a number that did not convert"},
+        {2, "NAME", mark + "AB" + mark, "a NUL at either end of a text"},
+    };
+    RecordDialog dialog(&values, "the value '3" + nul + "0' cannot be stored", false, true);
+    dialog.Show();
+    dialog.Update(); // drawn for real: its texts go to the toolkit
+    wxGrid* grid = dialog.getGrid();
+    ASSERT_EQ(grid->GetNumberRows(), int(std::size(rows)));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(grid->GetRowLabelValue(r.row), r.label);
+        EXPECT_EQ(grid->GetCellValue(r.row, 0), r.shown);
+    }
+    EXPECT_EQ(dialog.getMessageText()->GetLabel(), "the value '3" + mark + "0' cannot be stored");
+    dialog.Hide();
 }
 
 TEST_F(Prompt, ButtonsFollowWhetherNullCanBeSet)

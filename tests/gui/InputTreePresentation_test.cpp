@@ -2,6 +2,7 @@
 #include "gui/InputTreePresentation.h"
 
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/TreeIcons.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,39 @@ TEST(InputItemText, ColumnsAlignedForEveryKindOfNode)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(inputItemText(*c.node, table.get(), c.hasChildren, c.longest), c.expected);
     }
+}
+
+// GTK ends an item's text at a NUL: a heading "ci<NUL>ty" showed as "ci",
+// its type and nulls hidden. Each NUL shows as the mark, one character for
+// one, so the columns stay aligned; the node keeps its name.
+TEST(InputItemText, ANulShowsAsItsMarkAndTheRestStays)
+{
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    auto table = field("T" + nul);
+    table->records = 2;
+    auto heading = sampled("ci" + nul + "ty", {"1", "2"});
+    auto value = field("v");
+    value->type = NodeKind::VirtualValue;
+    value->virtualValue = "x" + nul + "y";
+    struct Case
+    {
+        const char* why;
+        const NodeData* node;
+        bool hasChildren;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {"a NUL inside a heading: the name whole, then its type and nulls", heading.get(), false,
+         "ci" + mark + "ty     integer          NOT NULL"},
+        {"a NUL in a table's name", table.get(), true, "T" + mark + "        TABLE            2 records"},
+        {"a NUL in a fixed value", value.get(), false, "v         [virtual]        x" + mark + "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(inputItemText(*c.node, table.get(), c.hasChildren, 7), c.expected);
+    }
+    EXPECT_EQ(heading->name, "ci" + nul + "ty") << "only the shown text is marked";
 }
 
 TEST(InputItemIcon, ChosenByShapeKindAndKey)

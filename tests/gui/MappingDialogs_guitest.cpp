@@ -6,12 +6,14 @@
 #include "GuiTestHelpers.h"
 #include "core/NodeData.h"
 #include "core/ProjectSettings.h"
+#include "core/ShownText.h"
 #include "core/TempHome.h"
 #include "core/TreeIcons.h"
 #include "gui/MappingDialog.h"
 #include "gui/MasterColumnDialog.h"
 #include "gui/TablePickerDialog.h"
 #include "gui/VirtualColumnDialog.h"
+#include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -232,6 +234,34 @@ TEST_F(DialogsTest, ChoosingATableReplacesEveryRowByName)
         EXPECT_EQ(d.grid->GetCellValue(row, 2), "") << row;
         EXPECT_TRUE(d.grid->IsReadOnly(row, 1)) << row;
     }
+}
+
+// A field named with a NUL shows its mark in the dialog (GTK would end the
+// name there); the column proposed for it still comes from its own name.
+TEST_F(DialogsTest, AFieldNameWithANulShowsItsMark)
+{
+    FailOnToolkitCriticals criticals;
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    FilledMappingDialog f(frame, "", {{"na" + nul + "me", "", false}, {"i" + nul, "", false}, {"id", "", false}});
+    MappingDialog& d = f.dlg;
+    d.Show();
+    d.Update(); // drawn for real
+    d.tableChoice->SetStringSelection("ORDERS");
+    wxCommandEvent choice(wxEVT_CHOICE, d.tableChoice->GetId());
+    d.tableChoice->GetEventHandler()->ProcessEvent(choice);
+    struct Row { const char* why; int row; wxString shown; const char* column; };
+    const Row rows[] = {
+        {"a NUL inside the name: no column of that name", 0, "na" + mark + "me", ""},
+        {"a NUL at the end: no column of that name either", 1, "i" + mark, ""},
+        {"a name without NUL as it is, its column found", 2, "id", "ID"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(d.grid->GetCellValue(r.row, 0), r.shown);
+        EXPECT_EQ(d.getColumnName(r.row), r.column);
+    }
+    d.Hide();
 }
 
 TEST_F(DialogsTest, PickedColumnIsInTheCellAtOnceAndChangesOnce)

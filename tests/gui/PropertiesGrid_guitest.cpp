@@ -5,9 +5,11 @@
 
 #include "GuiTestHelpers.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/TempHome.h"
 #include "core/TreeIcons.h"
 #include "gui/PropertiesGrid.h"
+#include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
@@ -428,4 +430,53 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     for (wxWindow* w : frame->GetChildren())
         stillThere = stillThere || w == window;
     EXPECT_FALSE(stillThere) << "a closed sample window is destroyed, not hidden";
+}
+
+// GTK ends a text at a NUL: a heading "ci<NUL>ty" showed as "ci" in the
+// input tree (its type hidden), in the properties grid and in the data
+// sample window, and a sample "A<NUL>B" as "A". Each shows the mark; the
+// node keeps its name and samples.
+TEST_F(PropertiesGridTest, ANulInAHeadingOrSampleShowsAsItsMarkWhereverItIsShown)
+{
+    FailOnToolkitCriticals criticals;
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    node(orders)->name = "ord" + nul + "ers";
+    const wxTreeItemId city = add(orders, "ci" + nul + "ty");
+    node(city)->records = 10;
+    for (const wxString& v : {"A" + nul + "B", wxString("xyz")})
+        node(city)->addSample(v);
+    frame->updateItemTexts(frame->inputTree->GetRootItem()); // as after a load
+    frame->inputTree->SelectItem(city);
+    frame->Update(); // drawn for real: the texts go to the toolkit
+
+    wxCommandEvent ev;
+    const wxWindowList before = frame->GetChildren();
+    frame->OnShowDataSample(ev);
+    wxDialog* window = nullptr;
+    for (wxWindow* w : frame->GetChildren())
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && !before.Find(w))
+            window = d;
+    ASSERT_NE(window, nullptr);
+    window->Update();
+    auto* samples = dynamic_cast<wxGrid*>(window->FindWindow("grid"));
+    ASSERT_NE(samples, nullptr);
+    ASSERT_EQ(samples->GetNumberCols(), 4) << "id, name, extra and ci<NUL>ty";
+
+    struct Row { const char* why; wxString shown; wxString expected; };
+    const Row rows[] = {
+        {"the input tree: the name whole, then its type and nulls", frame->inputTree->GetItemText(city),
+         "ci" + mark + "ty varchar(3)       NOT NULL"},
+        {"the input tree's table item", frame->inputTree->GetItemText(orders).BeforeFirst(' '),
+         "ord" + mark + "ers"},
+        {"the properties grid's name row", cell("Input node name"), "ci" + mark + "ty"},
+        {"the sample window's title", window->GetTitle(), "Data sample from: ord" + mark + "ers"},
+        {"the sample window's column label", samples->GetColLabelValue(3), "ci" + mark + "ty"},
+        {"a sample with a NUL inside", samples->GetCellValue(0, 3), "A" + mark + "B"},
+        {"a sample without", samples->GetCellValue(1, 3), "xyz"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.shown, r.expected) << r.why;
+    EXPECT_EQ(node(city)->name, "ci" + nul + "ty") << "only the shown text is marked";
+    window->Destroy();
 }

@@ -3,6 +3,7 @@
 #include "gui/PropertyRows.h"
 
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "gui/DataSample.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,49 @@ TEST(PropertyRows, EditsOfPlainRowsChangeTheNode)
     EXPECT_FALSE(applyPropertyEdit(*n, "Firebird column", "ID").applied)
         << "mapping rows are the window's";
     EXPECT_TRUE(n->dbName.empty());
+}
+
+// GTK ends a text at a NUL: a name or sample from the file shows each NUL
+// as the mark; the node keeps the name, and edited rows are left as they
+// are.
+TEST(PropertyRows, ANulInANameOrSampleShowsAsItsMark)
+{
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    auto table = node("orders" + nul);
+    table->records = 1;
+    auto heading = node("ci" + nul + "ty");
+    auto master = node("no" + nul);
+    auto link = std::make_unique<NodeData>(master.get());
+    link->name = "ref" + nul;
+    struct Case
+    {
+        const char* why;
+        std::vector<PropertyRow> rows;
+        const char* label;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {"a heading with a NUL", propertyRows(*heading, table.get(), false), "Input node name",
+         "ci" + mark + "ty"},
+        {"a table's name", propertyRows(*table, nullptr, true), "Input node name", "orders" + mark},
+        {"a link's master", propertyRows(*link, table.get(), false), "Linked to", "no" + mark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const PropertyRow* row = find(c.rows, c.label);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->value, c.shown);
+    }
+    EXPECT_EQ(heading->name, "ci" + nul + "ty") << "only the shown text is marked";
+
+    wxArrayString samples;
+    samples.Add("A" + nul + "B");
+    samples.Add(nul);
+    const auto rows = dataSampleRows({samples});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "A" + mark + "B") << "a sample with a NUL inside";
+    EXPECT_EQ(rows[1][0], mark) << "a sample of one NUL is no empty cell";
 }
 
 TEST(DataSample, RowsAsLongAsAnyColumnHasAValue)

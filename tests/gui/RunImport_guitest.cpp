@@ -3,8 +3,10 @@
 // question answered as a user would, and the database checked afterwards.
 #include "RunTestSupport.h"
 #include "support/CommitRefusal.h"
+#include "support/ToolkitCriticals.h"
 
 #include "core/AdvancedMessageDialog.h"
+#include "core/ShownText.h"
 #include "core/TableMetadata.h"
 #include "engine/StopImportException.h"
 
@@ -444,6 +446,29 @@ TEST_F(RunImportTest, ColumnMappedTwiceStopsBeforeTheOptions)
     EXPECT_EQ(box.caption, "Duplicate mapping");
     EXPECT_EQ(box.message, "Table column PEOPLE.NAME is referenced in nodes name and qty");
     EXPECT_FALSE(getDatabaseSession().getTransaction());
+}
+
+// A heading holding a NUL is named by its mark in the box: GTK would end the
+// message there, cutting the name and everything after it.
+TEST_F(RunImportTest, AColumnMappedTwiceNamesAHeadingWithANulByItsMark)
+{
+    FailOnToolkitCriticals criticals;
+    const wxString mark{wxUniChar(shownNulMark)};
+    createTables(peopleTable);
+    const wxString file = home.home() + "/nul-heading.csv";
+    wxFFile out(file, "wb");
+    ASSERT_TRUE(out.IsOpened());
+    const std::string bytes("id,na\0me,qty\n1,Ann,10\n", 22);
+    ASSERT_TRUE(out.Write(bytes.data(), bytes.size()) == bytes.size() && out.Close());
+    ASSERT_TRUE(loadCsv(file));
+    map("nul-heading", "PEOPLE");
+    map("nul-heading/id", "ID", true);
+    ASSERT_NE(map("nul-heading/na" + wxString(wxUniChar(0)) + "me", "NAME"), nullptr);
+    map("nul-heading/qty", "NAME");
+    ShownBox box;
+    wxTEST_DIALOG(runCommand(), AnswerBox(wxID_OK, &box));
+    EXPECT_EQ(box.caption, "Duplicate mapping");
+    EXPECT_EQ(box.message, "Table column PEOPLE.NAME is referenced in nodes na" + mark + "me and qty");
 }
 
 TEST_F(RunImportTest, TableNamedLikeAColumnIsNoDoubleMapping)

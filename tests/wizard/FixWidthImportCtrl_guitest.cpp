@@ -2,9 +2,12 @@
 // drag, scroll bars and its change event.
 #include "wizard/FixWidthImportCtrl.h"
 
+#include "support/ToolkitCriticals.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
@@ -171,6 +174,46 @@ TEST_F(RulerControlTest, DisabledRulerIsNotEditable)
     EXPECT_FALSE(ruler->HasCapture());
     ruler->Enable(true);
     EXPECT_TRUE(ruler->getModel().isEditable());
+}
+
+} // namespace
+
+namespace {
+
+// Each character of a sample line stands in one column of the ruler: the
+// line as the control draws it, in its text font, is as wide as as many
+// columns. GTK draws a control character as a box of hex digits about two
+// columns wide, and a glyph the fonts lack (the picture of NUL) likewise,
+// so everything after one stood off its column.
+TEST_F(RulerControlTest, EveryCharacterTakesOneColumnOnScreen)
+{
+    FailOnToolkitCriticals criticals;
+    struct Row { wxString line; const char* why; };
+    const Row rows[] = {
+        {wxString(L"A\0B\x01" L"C\x1b" L"D\x7f" L"E\tF", 11), "NUL, 0x01, ESC, DEL and a tab in one line"},
+        {wxString(L"ab\0cd", 5), "NUL alone"},
+        {L"x\x01\x02\x03\x04\x05\x06\x07\x08y", "0x01-0x08"},
+        {L"x\x0b\x0c\x0e\x0f\x10\x11\x12\x13y", "vertical tab, form feed, 0x0E-0x13"},
+        {L"x\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1fy", "0x14-0x1F"},
+        {L"x\x80\x85\x9f\x7fy", "C1 controls (a single-byte set's 0x80-0x9F) and DEL"},
+        {L"plain text 0123", "printable ASCII, the measure itself"},
+    };
+    ruler->setTabSize(1); // as the wizard has it: a tab is one column
+    wxClientDC dc(ruler);
+    dc.SetFont(ruler->getTextFont());
+    const int column = ruler->getModel().getCharWidth();
+    ASSERT_EQ(column, dc.GetTextExtent("x").GetWidth()) << "the ruler's column is the font's character";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        ruler->setText(r.line + "\n");
+        settle(); // drawn for real
+        const std::vector<RulerModel::VisibleLine> shown = ruler->getModel().visibleText();
+        ASSERT_FALSE(shown.empty());
+        const wxString& drawn = shown.front().text;
+        EXPECT_EQ(drawn.length(), r.line.length()) << "one character for each the reader counts";
+        EXPECT_EQ(dc.GetTextExtent(drawn).GetWidth(), int(drawn.length()) * column)
+            << "drawn: " << drawn.utf8_string();
+    }
 }
 
 } // namespace

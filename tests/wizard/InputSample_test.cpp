@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/RecordParsers.h"
+#include "core/ShownText.h"
 #include "wizard/InputSample.h"
 #include "wizard/RulerModel.h"
 
@@ -103,30 +104,9 @@ TEST(InputSample, RecordsAreCutByCharacters)
     EXPECT_EQ(cut, wxString(L'x', 100) + "\r\n" + wxString(L'x', 100) + "\r\n" + wxString(L'x', 50) + "\r\n");
 }
 
-TEST(InputSample, ShownTextTable)
-{
-    const wxString nul(wxUniChar(0));
-    const wxString mark(wxUniChar(0x2400));
-    struct Row { wxString text; wxString shown; const char* why; };
-    const Row rows[] = {
-        {"", "", "nothing"},
-        {"a;b\r\n", "a;b\r\n", "no NUL: as it is"},
-        {"A" + nul + "B", "A" + mark + "B", "a NUL inside a line: one mark, the rest of the line kept"},
-        {nul + nul + "x", mark + mark + "x", "each NUL its own mark, also at the start"},
-        {"x" + nul, "x" + mark, "a NUL at the end"},
-        {L"\x01\t\x1f\x7f", L"\x01\t\x1f\x7f", "other control characters go to the screen as they are"},
-        {L"\u2400", L"\u2400", "the picture itself stays"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.why);
-        EXPECT_EQ(shownSampleText(r.text), r.shown);
-        EXPECT_EQ(shownSampleText(r.text).length(), r.text.length()) << "columns count as the reader cuts";
-    }
-}
-
 TEST_F(SampleFiles, ANulByteIsShownInEveryCharacterSet)
 {
-    const wxString mark(wxUniChar(0x2400));
+    const wxString mark{wxUniChar(shownNulMark)};
     struct Row { std::string bytes; const char* charset; unsigned length; wxString decoded; wxString text; const char* why; };
     const Row rows[] = {
         {std::string("1;A\0B\n2;C\n", 10), "UTF-8", 0, "1;A" + mark + "B\n2;C\n", "1;A" + mark + "B\n2;C\n",

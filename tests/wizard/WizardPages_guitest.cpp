@@ -2,6 +2,7 @@
 // every control to project settings and back.
 #include "WizardTestSupport.h"
 
+#include "core/ShownText.h"
 #include "wizard/FileTextControl.h"
 #include "wizard/FixWidthImportCtrl.h"
 #include "wizard/WizardSettings.h"
@@ -12,7 +13,7 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
-#include <glib.h>
+#include "support/ToolkitCriticals.h"
 
 namespace {
 
@@ -281,42 +282,11 @@ TEST_F(WizardSampleTest, TheRulerCutsLinesWhereTheReaderDoes)
     EXPECT_EQ(w.csvSample->GetValue(), "AB123\rCD456\rEF789\r");
 }
 
-namespace {
-
-// Fails the running test on a critical message of the toolkit's libraries
-// (an assertion of GTK or GLib), which otherwise only goes to the console.
-class FailOnToolkitCriticals
-{
-public:
-    FailOnToolkitCriticals()
-    {
-        for (const char* domain : domains)
-            ids.push_back(g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL |
-                                                                   G_LOG_FLAG_RECURSION),
-                                            &report, nullptr));
-    }
-    ~FailOnToolkitCriticals()
-    {
-        for (size_t i = 0; i < ids.size(); ++i)
-            g_log_remove_handler(domains[i], ids[i]);
-    }
-
-private:
-    static void report(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
-    {
-        ADD_FAILURE() << domain << "-CRITICAL: " << message;
-    }
-    static constexpr const char* domains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject", "Pango"};
-    std::vector<guint> ids;
-};
-
-} // namespace
-
 TEST_F(WizardSampleTest, ANulByteShowsAsAMarkOnBothPages)
 {
     FailOnToolkitCriticals criticals;
     const wxString path = file("nul.csv", std::string("id;name\n1;A\0B\n2;C\n", 18));
-    const wxString mark(wxUniChar(0x2400));
+    const wxString mark{wxUniChar(shownNulMark)};
     MainWizard& w = make();
     w.formatCsvRadio->SetValue(true);
     w.inputFileText->ChangeValue(path);
