@@ -281,14 +281,15 @@ qv_run() {
 # (the one every process of the group ends on) to the group of the running
 # qv_run COMMAND, waits until every process of it has ended, so that nothing is
 # removed from under them, and exits with STATUS. A second signal while
-# waiting sends KILL.
+# waiting sends KILL; once the group has gone, its id (which another process
+# may then take) is forgotten, and a further signal lets the clean-up go on.
 qv_run_interrupted() {
   local pid="$qv_run_pid"
+  if [[ -n "$qv_run_stopping" ]]; then
+    [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2>/dev/null
+    return
+  fi
   if [[ -n "$pid" ]]; then
-    if [[ -n "$qv_run_stopping" ]]; then
-      kill -KILL -- "-$pid" 2>/dev/null
-      return
-    fi
     qv_run_stopping=1
     # Before COMMAND has made its session the group does not exist yet.
     kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
@@ -296,6 +297,7 @@ qv_run_interrupted() {
     while kill -0 -- "-$pid" 2>/dev/null; do
       sleep 0.1
     done
+    qv_run_pid=""
   fi
   exit "$1"
 }

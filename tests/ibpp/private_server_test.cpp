@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -192,6 +193,23 @@ private:
     std::string buffer;
 };
 
+// A file of /proc whole; empty when it cannot be read (its process may end
+// while it is read, which an input stream reports by throwing).
+std::string procFile(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(chunk, static_cast<size_t>(n));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The process ids of `parent`'s children named `name`.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
 {
@@ -201,8 +219,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
         const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
         if (pid <= 0)
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
         const size_t open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;
@@ -220,7 +237,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
 
 std::map<std::string, std::string> environmentOf(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+    std::istringstream file(procFile("/proc/" + std::to_string(pid) + "/environ"));
     std::map<std::string, std::string> env;
     std::string entry;
     while (std::getline(file, entry, '\0')) {
@@ -235,6 +252,18 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Returns once process `pid` waits for a child (as a shell's wait does), or
+// at once where the kernel does not say what a process waits in.
+void awaitWaitingForChild(pid_t pid)
+{
+    for (;;) {
+        const std::string wchan = procFile("/proc/" + std::to_string(pid) + "/wchan");
+        if (wchan.empty() || wchan == "0" || wchan.find("wait") != std::string::npos)
+            return;
+        ::usleep(10000);
+    }
 }
 
 // A folder of the test's own, gone with it.
@@ -471,6 +500,61 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
         EXPECT_EQ(128 + c.signal, status);
         EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
     }
+}
+
+// An interrupted run forgets the group of its COMMAND once that has ended: the
+// id may then name another process's group, which a further signal during
+// the clean-up must not reach. (The id is simulated to be taken by giving the
+// script's remembered one OTHER's, a process group of the test's own.)
+TEST(PrivateServer, ForgetsTheCommandsGroupOnceItHasEnded)
+{
+    char sleepName[] = "sleep";
+    char seconds[] = "600";
+    char* sleepArgs[] = {sleepName, seconds, nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t other = -1;
+    const int spawned = posix_spawnp(&other, "sleep", nullptr, &attributes, sleepArgs, environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(0, spawned);
+    std::string output;
+    int status = -1;
+    {
+        ScriptRun run({"OTHER=" + std::to_string(other)},
+                      {"bash", "-c",
+                       ". \"$1\"\n"
+                       "cleanup() {\n"
+                       "  [[ -n $qv_run_pid ]] && qv_run_pid=$OTHER\n"
+                       "  kill -INT $BASHPID\n" // a further signal during the clean-up
+                       "  echo CLEANUP-END\n"
+                       "}\n"
+                       "trap cleanup EXIT\n"
+                       "trap 'qv_run_interrupted 130' INT\n"
+                       "trap 'qv_run_interrupted 143' TERM\n"
+                       "trap 'qv_run_interrupted 129' HUP\n"
+                       "qv_run bash -c 'echo READY; read line'\n",
+                       "bash", script});
+        const std::string ready = run.readUntil("READY");
+        EXPECT_NE(std::string::npos, ready.find("READY")) << ready;
+        // The script is in qv_run's wait (it knows the group's id) before
+        // it is interrupted.
+        awaitWaitingForChild(run.pid);
+        EXPECT_EQ(0, ::kill(run.pid, SIGTERM));
+        output = run.readAll();
+        status = run.finish();
+    }
+    // Ended now with TERM, OTHER tells whether a KILL came first (a KILL
+    // sent is never overtaken).
+    int otherStatus = 0;
+    ::kill(other, SIGTERM);
+    while (::waitpid(other, &otherStatus, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(otherStatus) && WTERMSIG(otherStatus) == SIGTERM)
+        << "the process that took the id was signalled: " << output;
+    EXPECT_NE(std::string::npos, output.find("CLEANUP-END")) << "the clean-up was cut short: " << output;
+    EXPECT_EQ(143, status);
 }
 
 } // namespace
