@@ -23,6 +23,8 @@
 # to all of COMMAND's processes as TERM, and the script waits until they have
 # ended before it stops the server and removes its folder.
 #
+# The functions work the same sourced into a shell with job control (set -m).
+#
 # Exported on success: QV_FB_HOST (127.0.0.1/PORT), QV_FB_USER,
 # QV_FB_PASSWORD, QV_FB_DIR (a folder the server may create databases in).
 # On failure they are unset and QV_FB_UNAVAILABLE says why, for the tests'
@@ -226,12 +228,17 @@ SQL
   # In a session of its own (setsid execs in place: the id stays), the
   # server is out of reach of a terminal's Ctrl-C and serves the tests until
   # they have ended.
+  local monitor=""
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
+    # With job control the job would lead a group of its own, and setsid
+    # would fork and return at once.
+    [[ $- == *m* ]] && { monitor=1; set +m; }
     FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp" \
       setsid setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
     qv_fbserver_pid=$!
+    [[ -n "$monitor" ]] && set -m
     qv_fbserver_parent=$BASHPID
     qv_fbserver_started=""
     if { read -r stat <"/proc/$qv_fbserver_pid/stat"; } 2>/dev/null; then
@@ -269,10 +276,15 @@ CONF
 # everything else by their group, whose id is COMMAND's process id. INT and
 # QUIT, which a shell's asynchronous command ignores, are handled as usual.
 qv_run() {
+  local monitor="" status
+  # With job control the job would lead a group of its own, and setsid
+  # would fork and return at once.
+  [[ $- == *m* ]] && { monitor=1; set +m; }
   setsid env --default-signal=INT,QUIT "$@" 0<&0 &
   qv_run_pid=$!
+  [[ -n "$monitor" ]] && set -m
   wait "$qv_run_pid"
-  local status=$?
+  status=$?
   qv_run_pid=""
   return $status
 }

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -254,6 +255,45 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The state letter and process group of process `pid`; state 0 when there is
+// no such process.
+std::pair<char, pid_t> stateOf(pid_t pid)
+{
+    const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return {0, 0};
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0, group = 0;
+    rest >> state >> ppid >> group;
+    return {state, group};
+}
+
+// Whether process `pid` runs (exists and has not ended: a zombie waits only
+// for its parent).
+bool running(pid_t pid)
+{
+    const char state = stateOf(pid).first;
+    return state != 0 && state != 'Z';
+}
+
+// The processes of every id for which `take` holds.
+template <typename Take>
+std::vector<pid_t> processesWhere(Take take)
+{
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid > 0 && take(pid))
+            found.push_back(pid);
+    }
+    if (proc)
+        ::closedir(proc);
+    return found;
+}
+
 // Returns once process `pid` waits for a child (as a shell's wait does), or
 // at once where the kernel does not say what a process waits in.
 void awaitWaitingForChild(pid_t pid)
@@ -264,6 +304,14 @@ void awaitWaitingForChild(pid_t pid)
             return;
         ::usleep(10000);
     }
+}
+
+std::string listed(const std::vector<pid_t>& pids)
+{
+    std::string text;
+    for (pid_t pid : pids)
+        text += (text.empty() ? "" : " ") + std::to_string(pid);
+    return text;
 }
 
 // A folder of the test's own, gone with it.
@@ -500,6 +548,59 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
         EXPECT_EQ(128 + c.signal, status);
         EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
     }
+}
+
+// Sourced into a shell with job control (set -m), a job leads a process group
+// of its own, and setsid then forks and returns at once: qv_run would return
+// while COMMAND runs on, and every server started would seem to have ended.
+TEST(PrivateServer, RunWaitsForItsCommandInAJobControlShell)
+{
+    ScriptRun run({}, {"bash", "-c",
+                       "set -m; . \"$1\"\n"
+                       "qv_run bash -c 'read line; echo COMMAND-END; exit 7'\n"
+                       "echo \"RETURNED $?\"\n"
+                       "[[ $- == *m* ]] && echo 'JOB-CONTROL on' || echo 'JOB-CONTROL off'\n",
+                       "bash", script});
+    run.finish();
+    EXPECT_EQ("COMMAND-END\nRETURNED 7\nJOB-CONTROL on\n", run.readAll());
+}
+
+TEST(PrivateServer, StartsItsServerInAJobControlShell)
+{
+    if (::access("/usr/sbin/firebird", X_OK) != 0)
+        GTEST_SKIP() << "no Firebird server program installed";
+    TempFolder folder;
+    // The servers started from the folder, whoever their parent is now.
+    const auto ours = [&folder] {
+        return processesWhere([&folder](pid_t pid) {
+            return running(pid) && environmentOf(pid)["FIREBIRD"].rfind(folder.path + "/", 0) == 0;
+        });
+    };
+    std::vector<pid_t> serversAfter;
+    {
+        ScriptRun run({}, {"bash", "-c",
+                           "set -m; . \"$1\"\n"
+                           "if qv_fbserver_start \"$2\"; then echo \"STARTED $qv_fbserver_pid\"\n"
+                           "else echo \"NOSERVER $QV_FB_UNAVAILABLE\"; fi\n"
+                           "[[ $- == *m* ]] && echo 'JOB-CONTROL on' || echo 'JOB-CONTROL off'\n"
+                           "echo READY; read line; qv_fbserver_stop\n",
+                           "bash", script, folder.path + "/server"});
+        const std::string output = run.readUntil("READY");
+        EXPECT_NE(std::string::npos, output.find("JOB-CONTROL on\n")) << output;
+        const pid_t started = static_cast<pid_t>(std::atoi(lineAfter(output, "STARTED ").c_str()));
+        EXPECT_GT(started, 0) << output;
+        EXPECT_EQ(listed({started}), listed(childrenNamed(run.pid, "firebird")))
+            << "not the one server, the script's own child: " << output;
+        run.finish();
+        serversAfter = ours();
+    }
+    EXPECT_EQ("", listed(serversAfter)) << "servers run on after the script";
+    // They are the test's own (started from its folder, now gone): end them.
+    // KILL: one still starting may not end on TERM.
+    for (pid_t pid : serversAfter)
+        ::kill(pid, SIGKILL);
+    while (!ours().empty())
+        ::usleep(100000);
 }
 
 // An interrupted run forgets the group of its COMMAND once that has ended: the
