@@ -223,12 +223,16 @@ SQL
   # A port taken between choosing and binding makes the server wait for it
   # rather than exit: another process's socket on the port means trying
   # another port. Otherwise the server gets the time it needs to listen,
-  # however slow the machine; only its end is a failure.
+  # however slow the machine (a real one listens within a second or two;
+  # after 5 s it is looked at once a second): the wait is reported after 5 s
+  # and every minute after, and only a server that has not listened in 5
+  # minutes, far beyond any machine's slowness, is given up like one that
+  # ended.
   #
   # In a session of its own (setsid execs in place: the id stays), the
   # server is out of reach of a terminal's Ctrl-C and serves the tests until
   # they have ended.
-  local monitor=""
+  local waited outcome="" monitor=""
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
@@ -245,6 +249,8 @@ SQL
       read -r -a fields <<<"${stat##*) }"
       qv_fbserver_started="${fields[19]:-}"
     fi
+    waited=0
+    outcome="process $qv_fbserver_pid ended"
     while qv_fbserver_running "$qv_fbserver_pid"; do
       qv_fbserver_port "$qv_fbserver_pid" "$port"
       case $? in
@@ -252,13 +258,29 @@ SQL
           export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
           export QV_FB_DIR="$folder/db"
           return 0 ;;
-        2) break ;;
+        2) outcome="port $port was taken by another process"; break ;;
       esac
-      sleep 0.1
+      if ((waited >= 3000)); then
+        outcome="process $qv_fbserver_pid did not listen on 127.0.0.1:$port in 300 s"
+        echo "fbserver: $outcome: giving it up" >&2
+        break
+      fi
+      if ((waited % 600 == 50)); then
+        echo "fbserver: waiting $((waited / 10)) s so far for the private Firebird server" \
+          "(process $qv_fbserver_pid, $QV_FB_SERVER) to listen on 127.0.0.1:$port; given up after 300 s" >&2
+      fi
+      # waited counts tenths of a second.
+      if ((waited < 50)); then
+        sleep 0.1
+        waited=$((waited + 1))
+      else
+        sleep 1
+        waited=$((waited + 10))
+      fi
     done
     qv_fbserver_kill
   done
-  qv_fbserver_fail "the private Firebird server did not start listening: $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
+  qv_fbserver_fail "the private Firebird server did not start listening (last: $outcome): $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
 }
 
 # qv_fbserver_conf FOLDER PORT: the private firebird.conf.

@@ -53,10 +53,11 @@ class ScriptRun
 {
 public:
     // `args` start with the program's name (found through PATH); with
-    // `ownGroup` the child leads a process group of its own, as a job does.
+    // `ownGroup` the child leads a process group of its own, as a job does;
+    // with `errorsToo` its error output is read with its output.
     explicit ScriptRun(const std::vector<std::string>& extraEnv,
                        std::vector<std::string> args = runArgs({"bash", "-c", reporter}),
-                       bool ownGroup = false)
+                       bool ownGroup = false, bool errorsToo = false)
     {
         // The child's input is a socket so that writing to a child already
         // gone fails instead of raising SIGPIPE.
@@ -67,6 +68,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (errorsToo)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawnattr_t attributes;
@@ -468,9 +471,10 @@ TEST(PrivateServer, StopsNoProcessThatTookTheIdOfItsServer)
 }
 
 // A server that is still starting is given the time it needs, however slow
-// the machine. The script's clock runs fast here: its sleep (a function
-// handed down through the environment) returns at once and counts, and the
-// server listens only after 300 of the script's 0.1 s waits.
+// the machine (short of minutes). The script's clock runs fast here: its
+// sleep (a function handed down through the environment) returns at once and
+// counts, and the server listens only after 300 of the script's waits (0.1 s
+// each for 5 s, then 1 s each: over four minutes).
 TEST(PrivateServer, WaitsForAServerThatIsSlowToStart)
 {
     if (::access("/usr/sbin/firebird", X_OK) != 0)
@@ -547,6 +551,79 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
                                     << output;
         EXPECT_EQ(128 + c.signal, status);
         EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
+    }
+}
+
+// A server that lives but never listens is reported while it is waited for
+// and given up after 5 minutes like one that ends at once: the next
+// attempts, then the reason in QV_FB_UNAVAILABLE. The script's clock runs
+// fast (its sleep counts and returns at once); the never-listening server
+// ends by itself only after 3100 of the script's waits, each of at least
+// 0.1 s, so well past 5 minutes.
+TEST(PrivateServer, GivesUpAServerThatNeverListens)
+{
+    struct Case
+    {
+        const char* reason;
+        bool lives;
+    };
+    const Case cases[] = {
+        {"a server that ends at once: the outcome to match", false},
+        {"a server that lives and never listens", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string ticks = folder.path + "/ticks", log = folder.path + "/log";
+        folder.write("ticks", "");
+        if (c.lives)
+            folder.write("server",
+                         "#!/bin/bash\n"
+                         "echo \"START $$\" >>'" + log + "'\n"
+                         "trap 'echo \"TERM $$\" >>\"" + log + "\"; exit 0' TERM\n"
+                         "until=$(( $(wc -l <'" + ticks + "') + 3100 ))\n"
+                         "while (( $(wc -l <'" + ticks + "') < until )); do command -p sleep 0.2 & wait $!; done\n"
+                         "echo \"SELF $$\" >>'" + log + "'\n",
+                         true);
+        else
+            folder.write("server", "#!/bin/bash\necho \"START $$\" >>'" + log + "'\nexit 1\n", true);
+        ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
+                       "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"},
+                      runArgs({"bash", "-c", reporter}), false, true);
+        const std::string output = run.readUntil("END");
+        std::map<std::string, std::string> facts;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("QV_FB_", 0) == 0)
+                facts[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        ASSERT_NE(std::string::npos, output.find("END\n")) << "the command never ran: " << output
+                                                             << run.ending();
+        EXPECT_EQ("", facts["QV_FB_HOST"]) << output;
+        EXPECT_NE("", facts["QV_FB_UNAVAILABLE"]) << output;
+        EXPECT_EQ(7, run.finish());
+
+        std::ifstream logFile(log);
+        std::map<std::string, int> counts;
+        std::vector<pid_t> started;
+        for (std::string word, pid; logFile >> word >> pid;) {
+            ++counts[word];
+            if (word == "START")
+                started.push_back(static_cast<pid_t>(std::atoi(pid.c_str())));
+        }
+        EXPECT_EQ(5, counts["START"]) << "servers started (the attempts)";
+        for (pid_t pid : started)
+            EXPECT_FALSE(running(pid)) << "server " << pid << " runs on";
+        if (c.lives) {
+            // Stopped with TERM, or with KILL when its trap has not run by
+            // the end of the script's (simulated) wait.
+            EXPECT_EQ(0, counts["SELF"]) << "servers that ended by themselves, never given up";
+            EXPECT_NE(std::string::npos, output.find("fbserver: waiting 5 s so far for the private Firebird server"))
+                << "the wait was not reported: " << output;
+            EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("did not listen"))
+                << facts["QV_FB_UNAVAILABLE"];
+        } else {
+            EXPECT_EQ(std::string::npos, output.find("fbserver: waiting")) << output;
+        }
     }
 }
 
