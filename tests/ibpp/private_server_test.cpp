@@ -1,9 +1,12 @@
 // The test command's private server (scripts/fbserver.sh run COMMAND): the
 // facts it hands to COMMAND reach a working server through a port in the
 // host name, and the server and its folder are gone when COMMAND ends. The
-// script waits for a slow server, signals no process but its own server,
-// and, interrupted, removes nothing before COMMAND's processes have ended.
-// No wait here has a limit: ctest's time-out is the backstop.
+// script waits for a slow server but gives up one that never listens,
+// signals no process but its own server and COMMAND's, and, interrupted,
+// removes nothing before COMMAND's processes have ended; killed with KILL, it
+// leaves nothing of the run behind. Sourced into a shell with job control,
+// its functions work the same. No wait here has a limit: ctest's time-out is
+// the backstop.
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +300,15 @@ std::vector<pid_t> processesWhere(Take take)
     return found;
 }
 
+// The processes of group `group` that run.
+std::vector<pid_t> runningInGroup(pid_t group)
+{
+    return processesWhere([group](pid_t pid) {
+        const std::pair<char, pid_t> s = stateOf(pid);
+        return s.second == group && s.first != 0 && s.first != 'Z';
+    });
+}
+
 // Returns once process `pid` waits for a child (as a shell's wait does), or
 // at once where the kernel does not say what a process waits in.
 void awaitWaitingForChild(pid_t pid)
@@ -551,6 +563,91 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
                                     << output;
         EXPECT_EQ(128 + c.signal, status);
         EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
+    }
+}
+
+// Killed with KILL (a CI runner's time-out, `kill -9 %1`), the script runs no
+// trap; COMMAND, in a session of its own, would run on under process 1 with
+// the run's folder kept. Nothing of the run may go on running, and the folder
+// goes once the last of it has ended. COMMAND's children end by themselves
+// after 120 s, so that the test ends (and fails) where nobody ends them.
+TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
+{
+    struct Case
+    {
+        const char* reason;
+        bool ignoresTerm;
+        bool withServer;
+        bool interruptedFirst;
+    };
+    const Case cases[] = {
+        {"a child that ends on TERM, as a test runner's tests do; the server (when installed) runs too",
+         false, true, false},
+        {"a child that ignores TERM is killed after a wait (the script's clock simulated)", true, false, false},
+        {"KILL while the interrupted script waits for a child that ignores TERM", true, false, true},
+    };
+    const bool installed = ::access("/usr/sbin/firebird", X_OK) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string& d = folder.path;
+        if (c.ignoresTerm)
+            folder.write("child.sh", "trap '' TERM\n"
+                                     "echo READY\n"
+                                     "command -p sleep 120\n"
+                                     "echo 'RESULT none'\n");
+        else
+            folder.write("child.sh",
+                         "stop() { [[ -d $FIREBIRD ]] && state=present || state=gone\n"
+                         "  echo \"RESULT $1 $state\"; exit 0; }\n"
+                         "trap 'stop TERM' TERM\n"
+                         "command -p sleep 120 >/dev/null & waiting=$!\n"
+                         "echo READY\n"
+                         "wait $waiting\n"
+                         "stop none\n");
+        folder.write("command.sh", "read -r s </proc/$BASHPID/stat; s=(${s##*) }); echo \"GROUP ${s[2]}\"\n"
+                                   "trap 'echo COMMAND-TERM; exit 143' TERM\n"
+                                   "bash '" + d + "/child.sh' & wait\n");
+        std::vector<std::string> env{"TMPDIR=" + d};
+        if (!c.withServer || !installed)
+            env.push_back("QV_FB_SERVER=/nonexistent/firebird");
+        if (c.ignoresTerm)
+            env.push_back("BASH_FUNC_sleep%%=() { :; }");
+        ScriptRun run(env, runArgs({"bash", d + "/command.sh"}), true);
+        const std::string ready = run.readUntil("READY");
+        ASSERT_NE(std::string::npos, ready.find("READY")) << ready;
+        const pid_t group = static_cast<pid_t>(std::atoi(lineAfter(ready, "GROUP ").c_str()));
+        ASSERT_GT(group, 0) << ready;
+        const std::vector<pid_t> servers = childrenNamed(run.pid, "firebird");
+        if (c.withServer && installed) {
+            ASSERT_EQ(1u, servers.size()) << "the private server did not start";
+        }
+
+        std::string told;
+        if (c.interruptedFirst) {
+            ASSERT_EQ(0, ::kill(run.pid, SIGTERM));
+            told = run.readUntil("COMMAND-TERM");
+            ASSERT_NE(std::string::npos, told.find("COMMAND-TERM")) << told;
+        }
+        ASSERT_EQ(0, ::kill(-run.pid, SIGKILL));
+        // Every process of the run holds the output: its end is theirs.
+        const std::string output = ready + told + run.readAll();
+        run.finish();
+
+        EXPECT_EQ("", listed(runningInGroup(group))) << "processes of the command still run: " << output;
+        const std::string result = lineAfter(output, "RESULT ");
+        if (c.ignoresTerm)
+            EXPECT_EQ("", result) << "the child ignoring TERM ended by itself: " << output;
+        else
+            EXPECT_EQ("TERM present", result)
+                << "expected the child told to end while the run's folder was still there: " << output;
+        for (pid_t server : servers)
+            EXPECT_FALSE(running(server)) << "server " << server << " runs on after the run's folder went";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(d))
+            if (entry.path().filename().string().rfind("qv-fbserver-", 0) == 0)
+                left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << "the run's folder was left behind: " << left.front();
     }
 }
 
