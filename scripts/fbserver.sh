@@ -21,7 +21,12 @@
 #
 # COMMAND runs in a session of its own: a signal to the script is passed on
 # to all of COMMAND's processes as TERM, and the script waits until they have
-# ended before it stops the server and removes its folder.
+# ended before it stops the server and removes its folder. Killed with KILL
+# while COMMAND runs, the script leaves nothing running either: qv_run's guard
+# process ends COMMAND's processes, waits for the server and removes the
+# folder.
+#
+# The functions work the same sourced into a shell with job control (set -m).
 #
 # Exported on success: QV_FB_HOST (127.0.0.1/PORT), QV_FB_USER,
 # QV_FB_PASSWORD, QV_FB_DIR (a folder the server may create databases in).
@@ -29,12 +34,19 @@
 # skip message.
 
 QV_FB_SERVER=${QV_FB_SERVER:-/usr/sbin/firebird}
+# This file, which qv_run's guard sources.
+qv_fbserver_script="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 qv_fbserver_pid=""
 qv_fbserver_parent=""
 qv_fbserver_started=""
 qv_fbserver_folder=""
 qv_run_pid=""
 qv_run_stopping=""
+qv_run_launching=""
+qv_run_pending=""
+# The folder qv_run's guard removes when this shell dies during qv_run (the
+# caller's run folder; empty: none).
+qv_run_folder=""
 
 # The folder of the installed Firebird that holds firebird.msg, intl/ and
 # plugins/ beside the configuration.
@@ -74,13 +86,14 @@ qv_fbserver_port() {
 
 # Succeeds while process $1 is the server this shell started and has not
 # ended: an id is reused once its process is gone, so it must still have the
-# parent and the start time recorded when the server started.
+# parent and the start time recorded when the server started. (qv_run's
+# guard, whose server has lost that parent, sets the parent to "any".)
 qv_fbserver_running() {
   local stat fields
   { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
   read -r -a fields <<<"${stat##*) }"
-  [[ -n "$qv_fbserver_started" && "${fields[0]:-}" != Z &&
-     "${fields[1]:-}" == "$qv_fbserver_parent" && "${fields[19]:-}" == "$qv_fbserver_started" ]]
+  [[ -n "$qv_fbserver_started" && "${fields[0]:-}" != Z && "${fields[19]:-}" == "$qv_fbserver_started" &&
+     ( "$qv_fbserver_parent" == any || "${fields[1]:-}" == "$qv_fbserver_parent" ) ]]
 }
 
 # A port in 20000-31999 (below the usual ephemeral range) that nothing
@@ -221,23 +234,34 @@ SQL
   # A port taken between choosing and binding makes the server wait for it
   # rather than exit: another process's socket on the port means trying
   # another port. Otherwise the server gets the time it needs to listen,
-  # however slow the machine; only its end is a failure.
+  # however slow the machine (a real one listens within a second or two;
+  # after 5 s it is looked at once a second): the wait is reported after 5 s
+  # and every minute after, and only a server that has not listened in 5
+  # minutes, far beyond any machine's slowness, is given up like one that
+  # ended.
   #
   # In a session of its own (setsid execs in place: the id stays), the
   # server is out of reach of a terminal's Ctrl-C and serves the tests until
   # they have ended.
+  local waited outcome="" monitor=""
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
+    # With job control the job would lead a group of its own, and setsid
+    # would fork and return at once.
+    [[ $- == *m* ]] && { monitor=1; set +m; }
     FIREBIRD="$folder" FIREBIRD_LOCK="$folder/lock" FIREBIRD_TMP="$folder/tmp" \
       setsid setpriv --pdeathsig TERM -- "$QV_FB_SERVER" >>"$folder/server.log" 2>&1 </dev/null &
     qv_fbserver_pid=$!
+    [[ -n "$monitor" ]] && set -m
     qv_fbserver_parent=$BASHPID
     qv_fbserver_started=""
     if { read -r stat <"/proc/$qv_fbserver_pid/stat"; } 2>/dev/null; then
       read -r -a fields <<<"${stat##*) }"
       qv_fbserver_started="${fields[19]:-}"
     fi
+    waited=0
+    outcome="process $qv_fbserver_pid ended"
     while qv_fbserver_running "$qv_fbserver_pid"; do
       qv_fbserver_port "$qv_fbserver_pid" "$port"
       case $? in
@@ -245,13 +269,29 @@ SQL
           export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
           export QV_FB_DIR="$folder/db"
           return 0 ;;
-        2) break ;;
+        2) outcome="port $port was taken by another process"; break ;;
       esac
-      sleep 0.1
+      if ((waited >= 3000)); then
+        outcome="process $qv_fbserver_pid did not listen on 127.0.0.1:$port in 300 s"
+        echo "fbserver: $outcome: giving it up" >&2
+        break
+      fi
+      if ((waited % 600 == 50)); then
+        echo "fbserver: waiting $((waited / 10)) s so far for the private Firebird server" \
+          "(process $qv_fbserver_pid, $QV_FB_SERVER) to listen on 127.0.0.1:$port; given up after 300 s" >&2
+      fi
+      # waited counts tenths of a second.
+      if ((waited < 50)); then
+        sleep 0.1
+        waited=$((waited + 1))
+      else
+        sleep 1
+        waited=$((waited + 10))
+      fi
     done
     qv_fbserver_kill
   done
-  qv_fbserver_fail "the private Firebird server did not start listening: $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
+  qv_fbserver_fail "the private Firebird server did not start listening (last: $outcome): $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
 }
 
 # qv_fbserver_conf FOLDER PORT: the private firebird.conf.
@@ -266,36 +306,130 @@ CONF
 
 # qv_run COMMAND [ARG...]: runs COMMAND in a session of its own and returns
 # its status. Its processes (a test runner's tests too) can then be told from
-# everything else by their group, whose id is COMMAND's process id. INT and
-# QUIT, which a shell's asynchronous command ignores, are handled as usual.
+# everything else by their group, whose id is that of COMMAND's parent, the
+# guard (qv_run_guard), which leads the session and keeps the id taken while
+# it lives. INT and QUIT, which a shell's asynchronous command ignores, are
+# handled as usual.
 qv_run() {
-  setsid env --default-signal=INT,QUIT "$@" 0<&0 &
+  local monitor="" status shell=$BASHPID
+  # With job control the job would lead a group of its own, and setsid
+  # would fork and return at once.
+  [[ $- == *m* ]] && { monitor=1; set +m; }
+  # A signal before the guard's id is known is acted on once it is.
+  qv_run_launching=1
+  setsid setpriv --pdeathsig TERM -- bash -c '. "$1"; shift; qv_run_guard "$@"' qv_run_guard \
+    "$qv_fbserver_script" "$shell" "$qv_run_folder" "$qv_fbserver_pid" "$qv_fbserver_started" "$@" 0<&0 &
   qv_run_pid=$!
+  qv_run_launching=""
+  [[ -n "$monitor" ]] && set -m
+  [[ -n "$qv_run_pending" ]] && qv_run_interrupted "$qv_run_pending"
   wait "$qv_run_pid"
-  local status=$?
+  status=$?
   qv_run_pid=""
   return $status
+}
+
+# qv_run_members GROUP: qv_run_member_ids, the processes of GROUP that have
+# not ended, this one aside.
+qv_run_members() {
+  local file stat fields
+  qv_run_member_ids=()
+  for file in /proc/[0-9]*/stat; do
+    { read -r stat <"$file"; } 2>/dev/null || continue
+    # Split by the shell itself: fields of numbers and a state letter.
+    fields=(${stat##*) })
+    [[ "${fields[2]:-}" == "$1" && "${fields[0]:-}" != Z ]] || continue
+    file=${file#/proc/}
+    [[ "${file%/stat}" == "$BASHPID" ]] || qv_run_member_ids+=("${file%/stat}")
+  done
+}
+
+# qv_run_guard PARENT FOLDER SERVER STARTED COMMAND [ARG...]: the process
+# that qv_run starts in shell PARENT, with TERM as its parent-death signal.
+# It leads COMMAND's session, runs COMMAND and ends with its status.
+# - A TERM while PARENT lives is qv_run_interrupted's, sent to the whole
+#   group: the guard ends only after every other process of the group.
+# - A TERM after PARENT has gone (killed with KILL, as a CI time-out or
+#   `kill -9` does) means nobody else will clean up: the guard sends TERM to
+#   the group (KILL to what is left after 100 waits of 0.1 s, each after a
+#   look at the group: 10 s or more), waits until the server
+#   SERVER (started at STARTED) has ended (it had TERM from its own
+#   parent-death signal), and removes FOLDER.
+qv_run_guard() {
+  local parent="$1" folder="$2" server="$3" started="$4" command status=0 signalled="" stopping="" i
+  local stat fields
+  shift 4
+  trap 'signalled=1' TERM
+  # PARENT has gone: this process has another parent now.
+  qv_run_orphaned() {
+    { read -r stat <"/proc/$BASHPID/stat"; } 2>/dev/null || return 1
+    fields=(${stat##*) })
+    [[ "${fields[1]}" != "$parent" ]]
+  }
+  # PARENT may have gone before the parent-death signal was set, or told
+  # this process to stop before COMMAND started.
+  if ! qv_run_orphaned && [[ -z "$signalled" ]]; then
+    env --default-signal=INT,QUIT "$@" 0<&0 &
+    command=$!
+    # A TERM while COMMAND was being started may have come before it.
+    [[ -n "$signalled" ]] && kill -TERM "$command" 2>/dev/null
+    wait "$command"
+    status=$?
+    # Until the group is empty but for this process once COMMAND has had
+    # qv_run_interrupted's TERM; COMMAND's status then no longer counts.
+    while ! qv_run_orphaned; do
+      [[ -n "$signalled" ]] && stopping=1
+      [[ -n "$stopping" ]] || exit "$status"
+      signalled=""
+      wait "$command" 2>/dev/null
+      qv_run_members "$BASHPID"
+      ((${#qv_run_member_ids[@]})) || exit "$status"
+      sleep 0.1
+    done
+  fi
+  qv_run_orphaned || exit 143
+  trap '' TERM
+  kill -TERM -- "-$BASHPID" 2>/dev/null
+  for ((i = 0; ; i++)); do
+    qv_run_members "$BASHPID"
+    ((${#qv_run_member_ids[@]})) || break
+    # The group is ours while this process is in it: its members are too.
+    ((i >= 100)) && kill -KILL "${qv_run_member_ids[@]}" 2>/dev/null
+    sleep 0.1
+  done
+  if [[ -n "$server" && -n "$started" ]]; then
+    qv_fbserver_pid=$server qv_fbserver_started=$started qv_fbserver_parent=any
+    qv_fbserver_kill
+  fi
+  [[ -n "$folder" ]] && rm -rf "$folder"
+  exit "$status"
 }
 
 # qv_run_interrupted STATUS: the traps' action. Passes the signal on as TERM
 # (the one every process of the group ends on) to the group of the running
 # qv_run COMMAND, waits until every process of it has ended, so that nothing is
 # removed from under them, and exits with STATUS. A second signal while
-# waiting sends KILL.
+# waiting sends KILL; once the group has gone, its id (which another process
+# may then take) is forgotten, and a further signal lets the clean-up go on.
 qv_run_interrupted() {
   local pid="$qv_run_pid"
+  if [[ -n "$qv_run_launching" ]]; then
+    qv_run_pending=$1
+    return
+  fi
+  if [[ -n "$qv_run_stopping" ]]; then
+    [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2>/dev/null
+    return
+  fi
   if [[ -n "$pid" ]]; then
-    if [[ -n "$qv_run_stopping" ]]; then
-      kill -KILL -- "-$pid" 2>/dev/null
-      return
-    fi
     qv_run_stopping=1
-    # Before COMMAND has made its session the group does not exist yet.
+    # Before the guard has made its session the group does not exist yet.
     kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     while kill -0 -- "-$pid" 2>/dev/null; do
       sleep 0.1
     done
+    qv_run_pid=""
   fi
   exit "$1"
 }
@@ -319,6 +453,7 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   else
     echo "fbserver: no client configuration without the Loopback provider; COMMAND uses the machine's" >&2
   fi
+  qv_run_folder="$work"
   qv_run "$@"
   exit $?
 fi

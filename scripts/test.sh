@@ -4,7 +4,8 @@
 # virtual display, remote-path tests against a private Firebird server that
 # this command starts on 127.0.0.1 and stops by its process id
 # (scripts/fbserver.sh). Interrupted, it ends the tests and waits for them
-# before removing what the run made. Every test runs with a Firebird lock
+# before removing what the run made; killed with KILL during the tests, it
+# leaves that to qv_run's guard. Every test runs with a Firebird lock
 # folder of this run's own, so runs on one machine never wait on each other's
 # locks; the machine's own Firebird server, configuration, security database
 # and lock folder are left alone. Exits non-zero when anything fails.
@@ -57,6 +58,9 @@ else
   echo "warning: the private Firebird server did not start; remote-path tests will skip (fail under CI=true)" >&2
 fi
 
+# Should this shell be killed with KILL during the tests, qv_run's guard ends
+# them and removes the run folder.
+qv_run_folder="$work"
 for dir in build build-asan; do
   echo "== tests: $dir"
   qv_run xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

@@ -1,9 +1,12 @@
 // The test command's private server (scripts/fbserver.sh run COMMAND): the
 // facts it hands to COMMAND reach a working server through a port in the
 // host name, and the server and its folder are gone when COMMAND ends. The
-// script waits for a slow server, signals no process but its own server,
-// and, interrupted, removes nothing before COMMAND's processes have ended.
-// No wait here has a limit: ctest's time-out is the backstop.
+// script waits for a slow server but gives up one that never listens,
+// signals no process but its own server and COMMAND's, and, interrupted,
+// removes nothing before COMMAND's processes have ended; killed with KILL, it
+// leaves nothing of the run behind. Sourced into a shell with job control,
+// its functions work the same. No wait here has a limit: ctest's time-out is
+// the backstop.
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -51,10 +56,11 @@ class ScriptRun
 {
 public:
     // `args` start with the program's name (found through PATH); with
-    // `ownGroup` the child leads a process group of its own, as a job does.
+    // `ownGroup` the child leads a process group of its own, as a job does;
+    // with `errorsToo` its error output is read with its output.
     explicit ScriptRun(const std::vector<std::string>& extraEnv,
                        std::vector<std::string> args = runArgs({"bash", "-c", reporter}),
-                       bool ownGroup = false)
+                       bool ownGroup = false, bool errorsToo = false)
     {
         // The child's input is a socket so that writing to a child already
         // gone fails instead of raising SIGPIPE.
@@ -65,6 +71,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (errorsToo)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawnattr_t attributes;
@@ -192,6 +200,23 @@ private:
     std::string buffer;
 };
 
+// A file of /proc whole; empty when it cannot be read (its process may end
+// while it is read, which an input stream reports by throwing).
+std::string procFile(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(chunk, static_cast<size_t>(n));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The process ids of `parent`'s children named `name`.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
 {
@@ -201,8 +226,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
         const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
         if (pid <= 0)
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
         const size_t open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;
@@ -220,7 +244,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
 
 std::map<std::string, std::string> environmentOf(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+    std::istringstream file(procFile("/proc/" + std::to_string(pid) + "/environ"));
     std::map<std::string, std::string> env;
     std::string entry;
     while (std::getline(file, entry, '\0')) {
@@ -235,6 +259,74 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// The state letter and process group of process `pid`; state 0 when there is
+// no such process.
+std::pair<char, pid_t> stateOf(pid_t pid)
+{
+    const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return {0, 0};
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0, group = 0;
+    rest >> state >> ppid >> group;
+    return {state, group};
+}
+
+// Whether process `pid` runs (exists and has not ended: a zombie waits only
+// for its parent).
+bool running(pid_t pid)
+{
+    const char state = stateOf(pid).first;
+    return state != 0 && state != 'Z';
+}
+
+// The processes of every id for which `take` holds.
+template <typename Take>
+std::vector<pid_t> processesWhere(Take take)
+{
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid > 0 && take(pid))
+            found.push_back(pid);
+    }
+    if (proc)
+        ::closedir(proc);
+    return found;
+}
+
+// The processes of group `group` that run.
+std::vector<pid_t> runningInGroup(pid_t group)
+{
+    return processesWhere([group](pid_t pid) {
+        const std::pair<char, pid_t> s = stateOf(pid);
+        return s.second == group && s.first != 0 && s.first != 'Z';
+    });
+}
+
+// Returns once process `pid` waits for a child (as a shell's wait does), or
+// at once where the kernel does not say what a process waits in.
+void awaitWaitingForChild(pid_t pid)
+{
+    for (;;) {
+        const std::string wchan = procFile("/proc/" + std::to_string(pid) + "/wchan");
+        if (wchan.empty() || wchan == "0" || wchan.find("wait") != std::string::npos)
+            return;
+        ::usleep(10000);
+    }
+}
+
+std::string listed(const std::vector<pid_t>& pids)
+{
+    std::string text;
+    for (pid_t pid : pids)
+        text += (text.empty() ? "" : " ") + std::to_string(pid);
+    return text;
 }
 
 // A folder of the test's own, gone with it.
@@ -391,9 +483,10 @@ TEST(PrivateServer, StopsNoProcessThatTookTheIdOfItsServer)
 }
 
 // A server that is still starting is given the time it needs, however slow
-// the machine. The script's clock runs fast here: its sleep (a function
-// handed down through the environment) returns at once and counts, and the
-// server listens only after 300 of the script's 0.1 s waits.
+// the machine (short of minutes). The script's clock runs fast here: its
+// sleep (a function handed down through the environment) returns at once and
+// counts, and the server listens only after 300 of the script's waits (0.1 s
+// each for 5 s, then 1 s each: over four minutes).
 TEST(PrivateServer, WaitsForAServerThatIsSlowToStart)
 {
     if (::access("/usr/sbin/firebird", X_OK) != 0)
@@ -471,6 +564,272 @@ TEST(PrivateServer, InterruptedRemovesNothingBeforeTheCommandHasEnded)
         EXPECT_EQ(128 + c.signal, status);
         EXPECT_FALSE(exists(checked)) << "the run's folder was left behind";
     }
+}
+
+// Killed with KILL (a CI runner's time-out, `kill -9 %1`), the script runs no
+// trap; COMMAND, in a session of its own, would run on under process 1 with
+// the run's folder kept. Nothing of the run may go on running, and the folder
+// goes once the last of it has ended. COMMAND's children end by themselves
+// after 120 s, so that the test ends (and fails) where nobody ends them.
+TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
+{
+    struct Case
+    {
+        const char* reason;
+        bool ignoresTerm;
+        bool withServer;
+        bool interruptedFirst;
+    };
+    const Case cases[] = {
+        {"a child that ends on TERM, as a test runner's tests do; the server (when installed) runs too",
+         false, true, false},
+        {"a child that ignores TERM is killed after a wait (the script's clock simulated)", true, false, false},
+        {"KILL while the interrupted script waits for a child that ignores TERM", true, false, true},
+    };
+    const bool installed = ::access("/usr/sbin/firebird", X_OK) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string& d = folder.path;
+        if (c.ignoresTerm)
+            folder.write("child.sh", "trap '' TERM\n"
+                                     "echo READY\n"
+                                     "command -p sleep 120\n"
+                                     "echo 'RESULT none'\n");
+        else
+            folder.write("child.sh",
+                         "stop() { [[ -d $FIREBIRD ]] && state=present || state=gone\n"
+                         "  echo \"RESULT $1 $state\"; exit 0; }\n"
+                         "trap 'stop TERM' TERM\n"
+                         "command -p sleep 120 >/dev/null & waiting=$!\n"
+                         "echo READY\n"
+                         "wait $waiting\n"
+                         "stop none\n");
+        folder.write("command.sh", "read -r s </proc/$BASHPID/stat; s=(${s##*) }); echo \"GROUP ${s[2]}\"\n"
+                                   "trap 'echo COMMAND-TERM; exit 143' TERM\n"
+                                   "bash '" + d + "/child.sh' & wait\n");
+        std::vector<std::string> env{"TMPDIR=" + d};
+        if (!c.withServer || !installed)
+            env.push_back("QV_FB_SERVER=/nonexistent/firebird");
+        if (c.ignoresTerm)
+            env.push_back("BASH_FUNC_sleep%%=() { :; }");
+        ScriptRun run(env, runArgs({"bash", d + "/command.sh"}), true);
+        const std::string ready = run.readUntil("READY");
+        ASSERT_NE(std::string::npos, ready.find("READY")) << ready;
+        const pid_t group = static_cast<pid_t>(std::atoi(lineAfter(ready, "GROUP ").c_str()));
+        ASSERT_GT(group, 0) << ready;
+        const std::vector<pid_t> servers = childrenNamed(run.pid, "firebird");
+        if (c.withServer && installed) {
+            ASSERT_EQ(1u, servers.size()) << "the private server did not start";
+        }
+
+        std::string told;
+        if (c.interruptedFirst) {
+            ASSERT_EQ(0, ::kill(run.pid, SIGTERM));
+            told = run.readUntil("COMMAND-TERM");
+            ASSERT_NE(std::string::npos, told.find("COMMAND-TERM")) << told;
+        }
+        ASSERT_EQ(0, ::kill(-run.pid, SIGKILL));
+        // Every process of the run holds the output: its end is theirs.
+        const std::string output = ready + told + run.readAll();
+        run.finish();
+
+        EXPECT_EQ("", listed(runningInGroup(group))) << "processes of the command still run: " << output;
+        const std::string result = lineAfter(output, "RESULT ");
+        if (c.ignoresTerm)
+            EXPECT_EQ("", result) << "the child ignoring TERM ended by itself: " << output;
+        else
+            EXPECT_EQ("TERM present", result)
+                << "expected the child told to end while the run's folder was still there: " << output;
+        for (pid_t server : servers)
+            EXPECT_FALSE(running(server)) << "server " << server << " runs on after the run's folder went";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(d))
+            if (entry.path().filename().string().rfind("qv-fbserver-", 0) == 0)
+                left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << "the run's folder was left behind: " << left.front();
+    }
+}
+
+// A server that lives but never listens is reported while it is waited for
+// and given up after 5 minutes like one that ends at once: the next
+// attempts, then the reason in QV_FB_UNAVAILABLE. The script's clock runs
+// fast (its sleep counts and returns at once); the never-listening server
+// ends by itself only after 3100 of the script's waits, each of at least
+// 0.1 s, so well past 5 minutes.
+TEST(PrivateServer, GivesUpAServerThatNeverListens)
+{
+    struct Case
+    {
+        const char* reason;
+        bool lives;
+    };
+    const Case cases[] = {
+        {"a server that ends at once: the outcome to match", false},
+        {"a server that lives and never listens", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string ticks = folder.path + "/ticks", log = folder.path + "/log";
+        folder.write("ticks", "");
+        if (c.lives)
+            folder.write("server",
+                         "#!/bin/bash\n"
+                         "echo \"START $$\" >>'" + log + "'\n"
+                         "trap 'echo \"TERM $$\" >>\"" + log + "\"; exit 0' TERM\n"
+                         "until=$(( $(wc -l <'" + ticks + "') + 3100 ))\n"
+                         "while (( $(wc -l <'" + ticks + "') < until )); do command -p sleep 0.2 & wait $!; done\n"
+                         "echo \"SELF $$\" >>'" + log + "'\n",
+                         true);
+        else
+            folder.write("server", "#!/bin/bash\necho \"START $$\" >>'" + log + "'\nexit 1\n", true);
+        ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
+                       "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"},
+                      runArgs({"bash", "-c", reporter}), false, true);
+        const std::string output = run.readUntil("END");
+        std::map<std::string, std::string> facts;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("QV_FB_", 0) == 0)
+                facts[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        ASSERT_NE(std::string::npos, output.find("END\n")) << "the command never ran: " << output
+                                                             << run.ending();
+        EXPECT_EQ("", facts["QV_FB_HOST"]) << output;
+        EXPECT_NE("", facts["QV_FB_UNAVAILABLE"]) << output;
+        EXPECT_EQ(7, run.finish());
+
+        std::ifstream logFile(log);
+        std::map<std::string, int> counts;
+        std::vector<pid_t> started;
+        for (std::string word, pid; logFile >> word >> pid;) {
+            ++counts[word];
+            if (word == "START")
+                started.push_back(static_cast<pid_t>(std::atoi(pid.c_str())));
+        }
+        EXPECT_EQ(5, counts["START"]) << "servers started (the attempts)";
+        for (pid_t pid : started)
+            EXPECT_FALSE(running(pid)) << "server " << pid << " runs on";
+        if (c.lives) {
+            // Stopped with TERM, or with KILL when its trap has not run by
+            // the end of the script's (simulated) wait.
+            EXPECT_EQ(0, counts["SELF"]) << "servers that ended by themselves, never given up";
+            EXPECT_NE(std::string::npos, output.find("fbserver: waiting 5 s so far for the private Firebird server"))
+                << "the wait was not reported: " << output;
+            EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("did not listen"))
+                << facts["QV_FB_UNAVAILABLE"];
+        } else {
+            EXPECT_EQ(std::string::npos, output.find("fbserver: waiting")) << output;
+        }
+    }
+}
+
+// Sourced into a shell with job control (set -m), a job leads a process group
+// of its own, and setsid then forks and returns at once: qv_run would return
+// while COMMAND runs on, and every server started would seem to have ended.
+TEST(PrivateServer, RunWaitsForItsCommandInAJobControlShell)
+{
+    ScriptRun run({}, {"bash", "-c",
+                       "set -m; . \"$1\"\n"
+                       "qv_run bash -c 'read line; echo COMMAND-END; exit 7'\n"
+                       "echo \"RETURNED $?\"\n"
+                       "[[ $- == *m* ]] && echo 'JOB-CONTROL on' || echo 'JOB-CONTROL off'\n",
+                       "bash", script});
+    run.finish();
+    EXPECT_EQ("COMMAND-END\nRETURNED 7\nJOB-CONTROL on\n", run.readAll());
+}
+
+TEST(PrivateServer, StartsItsServerInAJobControlShell)
+{
+    if (::access("/usr/sbin/firebird", X_OK) != 0)
+        GTEST_SKIP() << "no Firebird server program installed";
+    TempFolder folder;
+    // The servers started from the folder, whoever their parent is now.
+    const auto ours = [&folder] {
+        return processesWhere([&folder](pid_t pid) {
+            return running(pid) && environmentOf(pid)["FIREBIRD"].rfind(folder.path + "/", 0) == 0;
+        });
+    };
+    std::vector<pid_t> serversAfter;
+    {
+        ScriptRun run({}, {"bash", "-c",
+                           "set -m; . \"$1\"\n"
+                           "if qv_fbserver_start \"$2\"; then echo \"STARTED $qv_fbserver_pid\"\n"
+                           "else echo \"NOSERVER $QV_FB_UNAVAILABLE\"; fi\n"
+                           "[[ $- == *m* ]] && echo 'JOB-CONTROL on' || echo 'JOB-CONTROL off'\n"
+                           "echo READY; read line; qv_fbserver_stop\n",
+                           "bash", script, folder.path + "/server"});
+        const std::string output = run.readUntil("READY");
+        EXPECT_NE(std::string::npos, output.find("JOB-CONTROL on\n")) << output;
+        const pid_t started = static_cast<pid_t>(std::atoi(lineAfter(output, "STARTED ").c_str()));
+        EXPECT_GT(started, 0) << output;
+        EXPECT_EQ(listed({started}), listed(childrenNamed(run.pid, "firebird")))
+            << "not the one server, the script's own child: " << output;
+        run.finish();
+        serversAfter = ours();
+    }
+    EXPECT_EQ("", listed(serversAfter)) << "servers run on after the script";
+    // They are the test's own (started from its folder, now gone): end them.
+    // KILL: one still starting may not end on TERM.
+    for (pid_t pid : serversAfter)
+        ::kill(pid, SIGKILL);
+    while (!ours().empty())
+        ::usleep(100000);
+}
+
+// An interrupted run forgets the group of its COMMAND once that has ended: the
+// id may then name another process's group, which a further signal during
+// the clean-up must not reach. (The id is simulated to be taken by giving the
+// script's remembered one OTHER's, a process group of the test's own.)
+TEST(PrivateServer, ForgetsTheCommandsGroupOnceItHasEnded)
+{
+    char sleepName[] = "sleep";
+    char seconds[] = "600";
+    char* sleepArgs[] = {sleepName, seconds, nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t other = -1;
+    const int spawned = posix_spawnp(&other, "sleep", nullptr, &attributes, sleepArgs, environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(0, spawned);
+    std::string output;
+    int status = -1;
+    {
+        ScriptRun run({"OTHER=" + std::to_string(other)},
+                      {"bash", "-c",
+                       ". \"$1\"\n"
+                       "cleanup() {\n"
+                       "  [[ -n $qv_run_pid ]] && qv_run_pid=$OTHER\n"
+                       "  kill -INT $BASHPID\n" // a further signal during the clean-up
+                       "  echo CLEANUP-END\n"
+                       "}\n"
+                       "trap cleanup EXIT\n"
+                       "trap 'qv_run_interrupted 130' INT\n"
+                       "trap 'qv_run_interrupted 143' TERM\n"
+                       "trap 'qv_run_interrupted 129' HUP\n"
+                       "qv_run bash -c 'echo READY; read line'\n",
+                       "bash", script});
+        const std::string ready = run.readUntil("READY");
+        EXPECT_NE(std::string::npos, ready.find("READY")) << ready;
+        // The script is in qv_run's wait (it knows the group's id) before
+        // it is interrupted.
+        awaitWaitingForChild(run.pid);
+        EXPECT_EQ(0, ::kill(run.pid, SIGTERM));
+        output = run.readAll();
+        status = run.finish();
+    }
+    // Ended now with TERM, OTHER tells whether a KILL came first (a KILL
+    // sent is never overtaken).
+    int otherStatus = 0;
+    ::kill(other, SIGTERM);
+    while (::waitpid(other, &otherStatus, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(otherStatus) && WTERMSIG(otherStatus) == SIGTERM)
+        << "the process that took the id was signalled: " << output;
+    EXPECT_NE(std::string::npos, output.find("CLEANUP-END")) << "the clean-up was cut short: " << output;
+    EXPECT_EQ(143, status);
 }
 
 } // namespace
