@@ -74,23 +74,35 @@ TEST(RowsSelectedOrCurrent, WholeRowsOnceElseTheCursorRow)
     }
 }
 
-// The rule behind both the Update button and the action, over a grid of
-// 6 rows x 4 columns:
+// The grid the two rules below are tried on, 6 rows x 4 columns:
 //   row 0  Identical
 //   rows 1, 2  a pair: input row 1 differs in columns 1 and 3, and in
 //              column 2, which is not compared
 //   row 3  New
 //   rows 4, 5  a pair: input row 4 differs in column 2, and in column 1,
 //              which is not compared
+namespace {
+bool isDiffering(int r, int c)
+{
+    static const std::set<std::pair<int, int>> differing = {{1, 1}, {1, 2}, {1, 3}, {4, 1}, {4, 2}};
+    return differing.count({r, c}) > 0;
+}
+
+bool makesPairDifferent(int r, int c)
+{
+    static const std::set<std::pair<int, int>> notCompared = {{1, 2}, {4, 1}};
+    return isDiffering(r, c) && notCompared.count({r, c}) == 0;
+}
+
+int pairInputRow(int r)
+{
+    return r == 1 || r == 2 ? 1 : r == 4 || r == 5 ? 4 : -1;
+}
+} // namespace
+
+// The rule behind both the Update button and the action.
 TEST(CellsUpdateTakes, SelectedCellsElseTheCursorCellElseTheMarkedPair)
 {
-    const std::set<std::pair<int, int>> differing = {{1, 1}, {1, 2}, {1, 3}, {4, 1}, {4, 2}};
-    const std::set<std::pair<int, int>> notCompared = {{1, 2}, {4, 1}};
-    auto isDiffering = [&](int r, int c) { return differing.count({r, c}) > 0; };
-    auto makesPairDifferent = [&](int r, int c) {
-        return isDiffering(r, c) && notCompared.count({r, c}) == 0;
-    };
-    auto pairInputRow = [](int r) { return r == 1 || r == 2 ? 1 : r == 4 || r == 5 ? 4 : -1; };
     struct Case
     {
         const char* reason;
@@ -143,13 +155,6 @@ TEST(CellsUpdateTakes, SelectedCellsElseTheCursorCellElseTheMarkedPair)
 // only row whose status Insert or Delete takes.
 TEST(RowTheNextActionTakes, TheCursorRowOnlyWhenAnActionTakesIt)
 {
-    const std::set<std::pair<int, int>> differing = {{1, 1}, {1, 2}, {1, 3}, {4, 1}, {4, 2}};
-    const std::set<std::pair<int, int>> notCompared = {{1, 2}, {4, 1}};
-    auto isDiffering = [&](int r, int c) { return differing.count({r, c}) > 0; };
-    auto makesPairDifferent = [&](int r, int c) {
-        return isDiffering(r, c) && notCompared.count({r, c}) == 0;
-    };
-    auto pairInputRow = [](int r) { return r == 1 || r == 2 ? 1 : r == 4 || r == 5 ? 4 : -1; };
     struct Case
     {
         const char* reason;

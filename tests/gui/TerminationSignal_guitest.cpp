@@ -203,24 +203,32 @@ namespace {
 
 const char* const serverVariable = "QV_SIGNAL_SERVER";
 
+// A socket listening on a free loopback port, which goes to `port`; -1
+// (port untouched) when that fails.
+int listenOnLoopback(int backlog, int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A loopback port that takes connections and never says a word: a client
 // attaching to it waits for the library's connect time-out (minutes).
 class SilentServer
 {
 public:
-    SilentServer()
-    {
-        listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listening, 4) != 0 ||
-            ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-    }
+    SilentServer() { listening = listenOnLoopback(4, port); }
     ~SilentServer()
     {
         if (accepted >= 0)
@@ -369,17 +377,11 @@ public:
         target.sin_port = htons(static_cast<uint16_t>(serverPort));
         if (::inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1)
             return;
-        listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listening, 8) != 0 ||
-            ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        int listeningPort = 0;
+        listening = listenOnLoopback(8, listeningPort);
+        if (listening < 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
-        port = ntohs(address.sin_port);
+        port = listeningPort;
         worker = std::thread([this] { run(); });
     }
     ~Relay()
