@@ -428,6 +428,79 @@ TEST_F(ProjectLifecycleTest, ARefusedSaveAsKeepsTheTitleAndTheProjectFile)
     }
 }
 
+// The process's current folder for a while, put back when it goes.
+struct CurrentFolder
+{
+    explicit CurrentFolder(const wxString& folder) { EXPECT_TRUE(wxSetWorkingDirectory(folder)) << folder; }
+    ~CurrentFolder() { wxSetWorkingDirectory(previous); }
+    const wxString previous = wxGetCwd();
+};
+
+// The README's road: the input file's name typed relative to the folder the
+// program runs in. The project saved then finds its input when it is loaded
+// with the program running elsewhere; one that stores a relative name still
+// means the current folder.
+TEST_F(ProjectLifecycleTest, ATypedRelativeInputNameIsFoundFromAnyFolder)
+{
+    ASSERT_TRUE(wxMkdir(home.home() + "/elsewhere"));
+    const wxString project = home.home() + "/typed.dip";
+    wxString typedIn;
+    {
+        CurrentFolder here(home.home());
+        typedIn = wxGetCwd();
+        start([&](MainWizard& w) {
+            newProject(w);
+            w.inputFileText->SetValue("customers.csv"); // with the text event each keystroke sends
+            EXPECT_TRUE(w.loadInputSample(true, 0, 0)) << "Next on the input-file page";
+            return wxID_OK;
+        });
+        ASSERT_TRUE(boxes.empty()) << boxes[0].message;
+        ASSERT_TRUE(frame->saveProjectAs(project));
+    }
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), typedIn + "/customers.csv");
+    ProjectSettings saved;
+    ASSERT_TRUE(saved.load(project));
+    EXPECT_EQ(saved.getString("input_file"), typedIn + "/customers.csv") << "kept as the absolute path";
+
+    CurrentFolder elsewhere(home.home() + "/elsewhere");
+    const auto load = [&](const wxString& path) {
+        start([&](MainWizard& w) {
+            w.loadRadio->SetValue(true);
+            w.projectFileText->ChangeValue(path);
+            EXPECT_TRUE(w.leaveStartPage());
+            EXPECT_TRUE(fillAndTest(w));
+            w.loadInputSample(true, 0, 0); // Next on the input-file page
+            return wxID_OK;
+        });
+    };
+    load(project);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+    ASSERT_TRUE(frame->inputLoaded()) << "the input is found from another folder";
+    ASSERT_NE(node("NAME"), nullptr);
+    EXPECT_EQ(node("NAME")->dbName, "NAME") << "with its mappings";
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), typedIn + "/customers.csv");
+    EXPECT_FALSE(frame->settings.isModified()) << "loaded unchanged";
+
+    // A project file that stores a relative name (an earlier one's).
+    const wxString old = home.home() + "/relative.dip";
+    saved.set("input_file", "customers.csv");
+    ASSERT_TRUE(saved.save(old));
+    {
+        CurrentFolder here(home.home());
+        load(old);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+        EXPECT_TRUE(frame->inputLoaded()) << "found in the current folder, as before";
+        EXPECT_FALSE(frame->settings.isModified()) << "its name is no change of the project";
+        EXPECT_EQ(frame->statusBar->GetStatusText(0), "customers.csv");
+    }
+    // From elsewhere it is not found; the wizard's box names what it tried.
+    load(old);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].message, "Cannot open input file!\n" + wxGetCwd() + "/customers.csv");
+    wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
+    EXPECT_FALSE(frame->inputLoaded());
+}
+
 TEST_F(ProjectLifecycleTest, ADatabaseTreeThatFailedToLoadNeverClearsMappings)
 {
     start([this](MainWizard& w) { return newProject(w); });
