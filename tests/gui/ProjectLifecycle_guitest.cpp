@@ -472,6 +472,9 @@ TEST_F(ProjectLifecycleTest, ATypedRelativeInputNameIsFoundFromAnyFolder)
             w.loadInputSample(true, 0, 0); // Next on the input-file page
             return wxID_OK;
         });
+        // A file the main window cannot open is reported through the
+        // toolkit's log: its box is answered here, not left to idle time.
+        wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
     };
     load(project);
     EXPECT_TRUE(boxes.empty()) << boxes[0].message;
@@ -497,7 +500,6 @@ TEST_F(ProjectLifecycleTest, ATypedRelativeInputNameIsFoundFromAnyFolder)
     load(old);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].message, "Cannot open input file!\n" + wxGetCwd() + "/customers.csv");
-    wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
     EXPECT_FALSE(frame->inputLoaded());
 }
 
