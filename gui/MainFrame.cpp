@@ -167,6 +167,12 @@ MainFrame::MainFrame()
     createMenuBar();
     createToolBar();
     statusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    // The only field is the input file's path. The frame would show the help
+    // text of a highlighted entry or of a tool under the pointer there, and
+    // the menus and tools have none: it showed an empty text, and put the
+    // path back only if the menu closed after it and the pointer left the
+    // tool bar.
+    SetStatusBarPane(-1);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL | wxNO_BORDER, "panel");

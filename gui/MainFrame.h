@@ -273,6 +273,9 @@ public:
     bool wizardChangedProject(const wxString& path);
     // False after a failure, shown in a box.
     bool saveProjectTo(const wxString& path);
+    // "Save as" with the name chosen in its file dialog: the project is
+    // written there and then named so; false when it was not written.
+    bool saveProjectAs(const wxString& chosen);
     void OnNewProject(wxCommandEvent& event);
     void OnLoadProject(wxCommandEvent& event);
     void OnSaveProject(wxCommandEvent& event);

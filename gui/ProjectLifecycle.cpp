@@ -277,16 +277,23 @@ void MainFrame::OnSaveProjectAs(wxCommandEvent&)
                                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (chosen.empty())
         return;
+    saveProjectAs(chosen);
+}
+
+bool MainFrame::saveProjectAs(const wxString& chosen)
+{
     const wxString path = withProjectExtension(chosen);
     // The dialog asked about the name as typed, not about the one with the
     // extension added.
     if (path != chosen && wxFileExists(path) &&
         wxMessageBox(wxString::Format(_("%s already exists.\nDo you want to replace it?"), path), _("Save as"),
                      wxYES_NO | wxICON_QUESTION, this) != wxYES)
-        return;
-    const wxString previous = projectPath;
-    setProjectPath(path);
-    // The title never names a file that was not written.
+        return false;
+    // The window takes the name only once the file is written: neither the
+    // title nor "Save project" ever names a file that was refused, not even
+    // while the refusal's box is up.
     if (!saveProjectTo(path))
-        setProjectPath(previous);
+        return false;
+    setProjectPath(path);
+    return true;
 }

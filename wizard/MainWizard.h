@@ -85,6 +85,13 @@ public:
     // The applied settings that no control bears (a later version's, say):
     // saveSettings hands them on unchanged, so a save keeps them.
     ProjectSettings::Map keptSettings;
+    // The current folder when the input file's name was last typed; empty
+    // while the name is one that was applied from settings.
+    wxString inputTypedFolder;
+    // The input file as the settings keep it: a typed relative name as the
+    // absolute path it named when it was typed.
+    wxString inputFilePath() const;
+    void OnInputFileTyped(wxCommandEvent& event);
 
     // Input-file page.
     wxRadioButton* formatXmlRadio = nullptr;

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -66,6 +67,7 @@ InputFilePage* MainWizard::createInputFilePage(wxWizardPage* previous)
 
     page->Bind(wxEVT_WIZARD_PAGE_CHANGING, &MainWizard::OnPageChanging, this);
     inputBrowseButton->Bind(wxEVT_BUTTON, &MainWizard::OnBrowseInputFile, this);
+    inputFileText->Bind(wxEVT_TEXT, &MainWizard::OnInputFileTyped, this);
     fileCharsetCombo->Bind(wxEVT_UPDATE_UI, &MainWizard::OnUpdateFileCharset, this);
     return page;
 }
@@ -74,6 +76,20 @@ void MainWizard::OnUpdateFileCharset(wxUpdateUIEvent& event)
 {
     // XML names its own encoding; the choice keeps its value meanwhile.
     event.Enable(!formatXmlRadio->GetValue());
+}
+
+void MainWizard::OnInputFileTyped(wxCommandEvent& event)
+{
+    event.Skip();
+    // A relative name means the folder of this moment; a project saved with
+    // it is loaded later from wherever the program is started.
+    inputTypedFolder = wxGetCwd();
+}
+
+wxString MainWizard::inputFilePath() const
+{
+    return inputTypedFolder.empty() ? inputFileText->GetValue()
+                                    : absoluteTypedPath(inputFileText->GetValue(), inputTypedFolder);
 }
 
 void MainWizard::OnBrowseInputFile(wxCommandEvent&)
@@ -272,14 +288,17 @@ bool MainWizard::leaveDelimitedPage()
 bool MainWizard::loadInputSample(bool warn, int64_t offset, unsigned recordLength)
 {
     const wxString charset = fileCharsetCombo->GetValue();
-    const InputSample sample = ::loadInputSample(inputFileText->GetValue(), charset, offset, recordLength);
+    const wxString path = inputFilePath();
+    const InputSample sample = ::loadInputSample(path, charset, offset, recordLength);
     switch (sample.status) {
     case SampleStatus::ok:
         csvSample->ChangeValue(sample.decoded);
         ruler->setText(sample.text);
         return true;
     case SampleStatus::cannotOpen:
-        wxMessageBox(_("Cannot open input file!"), _("Error"), wxOK | wxICON_ERROR, this);
+        // Named in full: a relative name is opened from the current folder.
+        wxMessageBox(_("Cannot open input file!") + "\n" + absoluteTypedPath(path, wxGetCwd()), _("Error"),
+                     wxOK | wxICON_ERROR, this);
         return false;
     case SampleStatus::cannotSeek:
         ruler->setText(_("ERROR: seek past end of file"));

@@ -98,3 +98,17 @@ bool isMarkerKey(const wxString& key)
             return false;
     return true;
 }
+
+wxString absoluteTypedPath(const wxString& typed, const wxString& folder)
+{
+    if (typed.empty() || typed[0] == '/' || folder.empty())
+        return typed;
+    wxString rest = typed;
+    while (rest.StartsWith("./"))
+        rest.erase(0, 2);
+    while (rest.StartsWith("/")) // "./" doubled as ".//"
+        rest.erase(0, 1);
+    if (rest.empty() || rest == ".")
+        return folder;
+    return folder.EndsWith("/") ? folder + rest : folder + "/" + rest;
+}

@@ -32,6 +32,13 @@ wxString markerKey(int number);
 // Whether a key has that form ("marker_" and decimal digits).
 bool isMarkerKey(const wxString& key);
 
+// A file name typed while `folder` was the current folder, as the absolute
+// path it named then, so that a project saved with it finds the file from
+// any folder. An empty or absolute name, or an unknown folder (empty), stays
+// as it is. Leading "./" go; nothing else is rewritten (".." after a link
+// leads elsewhere than the text suggests).
+wxString absoluteTypedPath(const wxString& typed, const wxString& folder);
+
 // Saved form of flags.
 inline wxString flagText(bool on)
 {

@@ -82,6 +82,7 @@ void MainWizard::saveSettings(ProjectSettings& target)
     for (wxWizardPageSimple* page : pages)
         saveControlValues(page, target);
     saveControlValues(inputFilePage, target);
+    target.set("input_file", inputFilePath());
 
     const std::vector<int>& markers = ruler->getMarkers();
     int i = 1;
@@ -98,6 +99,10 @@ void MainWizard::saveSettings(ProjectSettings& target)
 void MainWizard::applySettings(const ProjectSettings& values)
 {
     keptSettings.clear();
+    // A name from settings means what it meant when they were saved.
+    wxString unused;
+    if (values.lookup("input_file", unused))
+        inputTypedFolder.clear();
     for (const auto& [key, value] : values) {
         if (key.empty() || setControlValue(inputFilePage, key, value))
             continue;

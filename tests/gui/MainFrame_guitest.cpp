@@ -1,8 +1,10 @@
 #include "gui/MainFrame.h"
 #include "gui/MainFrameIcons.h"
 
+#include "GuiTestHelpers.h"
 #include "core/NodeData.h"
 #include "core/TableMetadata.h"
+#include "core/TempHome.h"
 #include "core/TreeIcons.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -512,4 +515,108 @@ TEST_F(MainFrameTest, ExitClosesTheWindowWithoutAQuestion)
     EXPECT_TRUE(wxPendingDelete.Member(frame));
     // Deleted by the toolkit at idle; TearDown must not destroy it twice.
     frame = new MainFrame();
+}
+
+namespace {
+
+// The input file's path in the status bar while commands are chosen from
+// the menu bar, with the events the toolkit sends for a real choice.
+class MenuChoiceStatusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.connected);
+        t.exec("create table ORDERS (ID integer, NAME varchar(10))");
+        frame = new MainFrame();
+        frame->Show();
+        wxTreeCtrl* tree = frame->inputTree;
+        const wxTreeItemId root = tree->AddRoot("orders.csv");
+        orders = tree->AppendItem(root, "orders", -1, -1, newNode("orders"));
+        id = tree->AppendItem(orders, "ID", -1, -1, newNode("ID"));
+        tree->AppendItem(orders, "NAME", -1, -1, newNode("NAME"));
+        frame->loadDatabaseTree();
+        // As applying a project leaves it.
+        frame->statusBar->SetStatusText(path, 0);
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    // One thing the toolkit delivers, named for the failure message.
+    struct Step
+    {
+        const char* what;
+        std::function<void(MainFrame&, wxMenu*, int)> send;
+    };
+    static void menuEvent(MainFrame& f, wxMenu* menu, wxEventType type, int id)
+    {
+        wxMenuEvent e(type, id, menu);
+        wxMenuBase::ProcessMenuEvent(menu, e, &f);
+    }
+
+    TempHome home;
+    TempDatabase t;
+    SessionOn session{t};
+    MainFrame* frame = nullptr;
+    wxTreeItemId orders, id;
+    const wxString path = "/data/orders.csv";
+};
+
+} // namespace
+
+TEST_F(MenuChoiceStatusTest, NoMenuChoiceOrEscapeTakesTheInputPathFromTheStatusBar)
+{
+    using S = Step;
+    const S open{"menu open", [](MainFrame& f, wxMenu* m, int) { menuEvent(f, m, wxEVT_MENU_OPEN, 0); }};
+    const S highlight{"highlight of the entry",
+                      [](MainFrame& f, wxMenu* m, int c) { menuEvent(f, m, wxEVT_MENU_HIGHLIGHT, c); }};
+    // GTK un-highlights the entry as the menu goes down.
+    const S unhighlight{"highlight of no entry",
+                        [](MainFrame& f, wxMenu* m, int) { menuEvent(f, m, wxEVT_MENU_HIGHLIGHT, wxID_NONE); }};
+    const S command{"the command", [](MainFrame&, wxMenu* m, int c) { m->SendEvent(c); }};
+    const S close{"menu close", [](MainFrame& f, wxMenu* m, int) { menuEvent(f, m, wxEVT_MENU_CLOSE, 0); }};
+    // The open menu hangs over the tool bar: chosen with the mouse, it goes
+    // and leaves the pointer on a tool, which the tool bar announces.
+    const S onTool{"the pointer left on a tool",
+                   [](MainFrame& f, wxMenu*, int) { f.toolBar->OnMouseEnter(idNewProject); }};
+    const S offTools{"the pointer off the tool bar",
+                     [](MainFrame& f, wxMenu*, int) { f.toolBar->OnMouseEnter(wxID_ANY); }};
+    struct Row
+    {
+        const char* why;
+        int commandId;
+        std::vector<S> steps;
+    };
+    const std::vector<Row> rows = {
+        {"Input > Clear mapping with the mouse, in the order GTK sends it", idClearMapping,
+         {open, highlight, unhighlight, close, command, onTool, offTools}},
+        {"Input > Clear mapping with the command before the menu closes", idClearMapping,
+         {open, highlight, command, close}},
+        {"Database > Refresh from the keyboard: the pointer stays where it was", idRefresh,
+         {open, highlight, unhighlight, close, command}},
+        {"Database > Refresh with the mouse", idRefresh, {open, highlight, unhighlight, close, command, onTool}},
+        {"Escape on an open Input menu", idClearMapping, {open, highlight, unhighlight, close}},
+        {"Escape on a menu opened with the mouse over the tool bar", idRefresh,
+         {open, highlight, unhighlight, close, onTool, offTools}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        frame->setMapping(orders, nullptr, "ORDERS", false);
+        frame->setMapping(id, nullptr, "ID", false);
+        frame->inputTree->SelectItem(id);
+        wxMenu* menu = nullptr;
+        ASSERT_NE(frame->GetMenuBar()->FindItem(r.commandId, &menu), nullptr);
+        ASSERT_NE(menu, nullptr);
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        ASSERT_TRUE(frame->GetMenuBar()->IsEnabled(r.commandId)) << "the entry can be chosen";
+        ShownBox box;
+        for (const S& step : r.steps) {
+            wxTEST_DIALOG(step.send(*frame, menu, r.commandId), RecordBoxes(&box));
+            EXPECT_EQ(frame->statusBar->GetStatusText(0), path) << "after " << step.what;
+        }
+        EXPECT_EQ(box.count, 0) << box.message;
+        if (r.commandId == idClearMapping && r.steps.size() > 4) {
+            EXPECT_EQ(static_cast<NodeData*>(frame->inputTree->GetItemData(id))->dbName, "")
+                << "the command ran";
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/grid.h>
@@ -325,6 +326,181 @@ TEST_F(ProjectLifecycleTest, AnUnknownSettingIsKeptAndIsNoChange)
     // A new project starts without it.
     start([this](MainWizard& w) { return newProject(w); });
     EXPECT_FALSE(frame->settings.lookup("future_option", value)) << "inherited from the project before";
+}
+
+// What the window was called while a box was up.
+struct NamedWhileShown
+{
+    wxString title;
+    wxString projectPath;
+    ShownBox box;
+};
+
+// Answers one message box with OK, noting the window's title and project
+// file at that moment.
+class NoteTheName : public wxExpectModalBase<wxMessageDialog, NoteTheName>
+{
+public:
+    NoteTheName(MainFrame* frame, NamedWhileShown* out) : frame(frame), out(out) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        out->title = frame->GetTitle();
+        out->projectPath = frame->projectPath;
+        ++out->box.count;
+        out->box.message = dlg->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    MainFrame* frame;
+    NamedWhileShown* out;
+};
+
+// A refused "Save as" names nothing after the refused file: not while its
+// box is up, not after it, and "Save project" then goes to the project's
+// own file (or asks for one), never to the refused one.
+TEST_F(ProjectLifecycleTest, ARefusedSaveAsKeepsTheTitleAndTheProjectFile)
+{
+    const std::string nulHeading("ID;NA\0ME;CITY\n1;Ann;Rome\n", 25);
+    struct Row
+    {
+        const char* why;
+        std::string inputText;
+        bool savedBefore; // saved as first.dip before the refused Save as
+        const char* refused; // below the home folder
+        const char* reason; // the start of the refusal's text, after "Cannot save project file.\n\n"
+    };
+    const Row rows[] = {
+        {"a heading holding NUL: the project file cannot store the node", nulHeading, false, "nul.dip",
+         "The input node \"NA?ME\" (name) holds a character"},
+        {"the folder chosen is a file: the write fails, and the saved project keeps its name",
+         "ID;NAME;CITY\n1;Ann;Rome\n", true, "a-file/p.dip", "Cannot write "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        writeInput(r.inputText);
+        start([this](MainWizard& w) { return newProject(w); });
+        ASSERT_TRUE(frame->inputLoaded());
+        wxString title = "Quorvane";
+        wxString own;
+        if (r.savedBefore) {
+            own = home.home() + "/first.dip";
+            ASSERT_TRUE(frame->saveProjectAs(own));
+            title = "first.dip - Quorvane";
+            frame->settings.markModified();
+        }
+        ASSERT_EQ(frame->GetTitle(), title);
+        wxFile(home.home() + "/a-file", wxFile::write).Write("x");
+        const wxString refused = home.home() + "/" + r.refused;
+
+        NamedWhileShown shown;
+        bool saved = true;
+        wxTEST_DIALOG(saved = frame->saveProjectAs(refused), NoteTheName(frame, &shown));
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(shown.box.count, 1);
+        EXPECT_TRUE(shown.box.message.StartsWith(wxString("Cannot save project file.\n\n") + r.reason))
+            << shown.box.message;
+        EXPECT_EQ(shown.title, title) << "while the refusal's box is up";
+        EXPECT_EQ(shown.projectPath, own) << "while the refusal's box is up";
+        EXPECT_EQ(frame->GetTitle(), title);
+        EXPECT_EQ(frame->projectPath, own);
+        EXPECT_FALSE(wxFileExists(refused));
+        EXPECT_TRUE(frame->settings.isModified()) << "nothing was saved";
+
+        // The refusal's cause gone, "Save project" writes where the project
+        // is, or asks for a name (cancelled here): never the refused file.
+        ASSERT_TRUE(wxRemoveFile(home.home() + "/a-file"));
+        ASSERT_TRUE(wxMkdir(home.home() + "/a-file"));
+        wxCommandEvent ev;
+        if (own.empty()) {
+            wxTEST_DIALOG(frame->OnSaveProject(ev), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+        } else {
+            frame->OnSaveProject(ev);
+        }
+        EXPECT_FALSE(wxFileExists(refused));
+        EXPECT_EQ(frame->GetTitle(), title);
+        if (!own.empty()) {
+            EXPECT_FALSE(frame->settings.isModified()) << "saved to its own file";
+        }
+        ASSERT_TRUE(wxRmdir(home.home() + "/a-file"));
+    }
+}
+
+// The process's current folder for a while, put back when it goes.
+struct CurrentFolder
+{
+    explicit CurrentFolder(const wxString& folder) { EXPECT_TRUE(wxSetWorkingDirectory(folder)) << folder; }
+    ~CurrentFolder() { wxSetWorkingDirectory(previous); }
+    const wxString previous = wxGetCwd();
+};
+
+// The README's road: the input file's name typed relative to the folder the
+// program runs in. The project saved then finds its input when it is loaded
+// with the program running elsewhere; one that stores a relative name still
+// means the current folder.
+TEST_F(ProjectLifecycleTest, ATypedRelativeInputNameIsFoundFromAnyFolder)
+{
+    ASSERT_TRUE(wxMkdir(home.home() + "/elsewhere"));
+    const wxString project = home.home() + "/typed.dip";
+    wxString typedIn;
+    {
+        CurrentFolder here(home.home());
+        typedIn = wxGetCwd();
+        start([&](MainWizard& w) {
+            newProject(w);
+            w.inputFileText->SetValue("customers.csv"); // with the text event each keystroke sends
+            EXPECT_TRUE(w.loadInputSample(true, 0, 0)) << "Next on the input-file page";
+            return wxID_OK;
+        });
+        ASSERT_TRUE(boxes.empty()) << boxes[0].message;
+        ASSERT_TRUE(frame->saveProjectAs(project));
+    }
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), typedIn + "/customers.csv");
+    ProjectSettings saved;
+    ASSERT_TRUE(saved.load(project));
+    EXPECT_EQ(saved.getString("input_file"), typedIn + "/customers.csv") << "kept as the absolute path";
+
+    CurrentFolder elsewhere(home.home() + "/elsewhere");
+    const auto load = [&](const wxString& path) {
+        start([&](MainWizard& w) {
+            w.loadRadio->SetValue(true);
+            w.projectFileText->ChangeValue(path);
+            EXPECT_TRUE(w.leaveStartPage());
+            EXPECT_TRUE(fillAndTest(w));
+            w.loadInputSample(true, 0, 0); // Next on the input-file page
+            return wxID_OK;
+        });
+        // A file the main window cannot open is reported through the
+        // toolkit's log: its box is answered here, not left to idle time.
+        wxTEST_DIALOG(wxLog::FlushActive(), AllBoxes(&boxes));
+    };
+    load(project);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+    ASSERT_TRUE(frame->inputLoaded()) << "the input is found from another folder";
+    ASSERT_NE(node("NAME"), nullptr);
+    EXPECT_EQ(node("NAME")->dbName, "NAME") << "with its mappings";
+    EXPECT_EQ(frame->statusBar->GetStatusText(0), typedIn + "/customers.csv");
+    EXPECT_FALSE(frame->settings.isModified()) << "loaded unchanged";
+
+    // A project file that stores a relative name (an earlier one's).
+    const wxString old = home.home() + "/relative.dip";
+    saved.set("input_file", "customers.csv");
+    ASSERT_TRUE(saved.save(old));
+    {
+        CurrentFolder here(home.home());
+        load(old);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].message;
+        EXPECT_TRUE(frame->inputLoaded()) << "found in the current folder, as before";
+        EXPECT_FALSE(frame->settings.isModified()) << "its name is no change of the project";
+        EXPECT_EQ(frame->statusBar->GetStatusText(0), "customers.csv");
+    }
+    // From elsewhere it is not found; the wizard's box names what it tried.
+    load(old);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].message, "Cannot open input file!\n" + wxGetCwd() + "/customers.csv");
+    EXPECT_FALSE(frame->inputLoaded());
 }
 
 TEST_F(ProjectLifecycleTest, ADatabaseTreeThatFailedToLoadNeverClearsMappings)

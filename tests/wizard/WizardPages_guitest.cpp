@@ -9,6 +9,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -178,14 +179,14 @@ TEST_F(WizardSampleTest, LeavingTheInputFilePageTestsTheSample)
         wxString path;
         const char* charset;
         bool allowed;
-        const char* message; // the box shown, "" for none
+        wxString message; // the box shown, "" for none
         const char* caption;
         const char* why;
     };
     const Row rows[] = {
         {&MainWizard::formatCsvRadio, good, "UTF-8", true, "", "", "a readable delimited file"},
-        {&MainWizard::formatCsvRadio, home.home() + "/missing.csv", "UTF-8", false, "Cannot open input file!",
-         "Error", "a missing file"},
+        {&MainWizard::formatCsvRadio, home.home() + "/missing.csv", "UTF-8", false,
+         "Cannot open input file!\n" + home.home() + "/missing.csv", "Error", "a missing file, named in the box"},
         {&MainWizard::formatCsvRadio, cp1252, "UTF-8", false,
          "It seems that the input file is not encoded with UTF-8 encoding.\n\nPlease try with some other "
          "character set.",
@@ -209,7 +210,7 @@ TEST_F(WizardSampleTest, LeavingTheInputFilePageTestsTheSample)
         bool allowed = false;
         wxTEST_DIALOG(allowed = change(P::inputFile), RecordBoxes(&box));
         EXPECT_EQ(allowed, r.allowed);
-        EXPECT_EQ(box.count, *r.message ? 1 : 0);
+        EXPECT_EQ(box.count, r.message.empty() ? 0 : 1);
         EXPECT_EQ(box.message, r.message);
         EXPECT_EQ(box.caption, r.caption);
         if (!r.allowed) {
@@ -222,6 +223,56 @@ TEST_F(WizardSampleTest, LeavingTheInputFilePageTestsTheSample)
     ASSERT_TRUE(change(P::inputFile));
     EXPECT_EQ(w.csvSample->GetValue(), L"id;name\n1;Z\u00fcrich\n") << "the mark is skipped as the reader does";
     EXPECT_EQ(w.ruler->getModel().getLines()[1], L"1;Z\u00fcrich");
+}
+
+// The process's current folder for a while, put back when it goes.
+struct CurrentFolder
+{
+    explicit CurrentFolder(const wxString& folder) { EXPECT_TRUE(wxSetWorkingDirectory(folder)) << folder; }
+    ~CurrentFolder() { wxSetWorkingDirectory(previous); }
+    const wxString previous = wxGetCwd();
+};
+
+TEST_F(WizardSampleTest, ATypedRelativeNameMeansTheFolderItWasTypedIn)
+{
+    file("good.csv", "id;name\n1;Ann\n");
+    ASSERT_TRUE(wxMkdir(home.home() + "/elsewhere"));
+    MainWizard& w = make();
+    w.formatCsvRadio->SetValue(true);
+    w.fileCharsetCombo->ChangeValue("UTF-8");
+    wxString typedIn;
+    {
+        CurrentFolder here(home.home());
+        typedIn = wxGetCwd();
+        w.inputFileText->SetValue("good.csv"); // with the text event each keystroke sends
+    }
+    CurrentFolder elsewhere(home.home() + "/elsewhere");
+    const wxString nowIn = wxGetCwd();
+    ShownBox box;
+    bool allowed = false;
+    wxTEST_DIALOG(allowed = change(P::inputFile), RecordBoxes(&box));
+    EXPECT_TRUE(allowed) << "the sample comes from the folder the name was typed in";
+    EXPECT_EQ(box.count, 0) << box.message;
+    EXPECT_EQ(value("input_file"), typedIn + "/good.csv") << "the settings keep the absolute path";
+    EXPECT_EQ(w.inputFileText->GetValue(), "good.csv") << "the field keeps what was typed";
+
+    box = ShownBox();
+    allowed = true;
+    w.inputFileText->SetValue("missing.csv");
+    wxTEST_DIALOG(allowed = change(P::inputFile), RecordBoxes(&box));
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(box.message, "Cannot open input file!\n" + nowIn + "/missing.csv") << "named in full";
+
+    // A name applied from settings was not typed: a relative one keeps
+    // meaning the current folder, and the box names what it opened there.
+    ProjectSettings stored = controls();
+    stored.set("input_file", "good.csv");
+    w.applySettings(stored);
+    EXPECT_EQ(value("input_file"), "good.csv") << "a project file's relative name is kept as stored";
+    box = ShownBox();
+    wxTEST_DIALOG(allowed = change(P::inputFile), RecordBoxes(&box));
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(box.message, "Cannot open input file!\n" + nowIn + "/good.csv");
 }
 
 TEST_F(WizardSampleTest, FixedWidthSettingsReloadTheSample)
