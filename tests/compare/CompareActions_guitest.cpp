@@ -1138,13 +1138,19 @@ TEST_F(NextTarget, AfterEveryActionTheMarkedRowIsWhatTheButtonsTake)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         openMixed();
-        ASSERT_EQ(shown(0), "1,2,2,4,5,5,3,8,9");
+        // The rows missing from the input come in the order the table stores
+        // them, which an earlier case's delete and insert may swap: the
+        // cases name them by their place in the first order.
+        const std::string order = shown(0);
+        ASSERT_TRUE(order == "1,2,2,4,5,5,3,8,9" || order == "1,2,2,4,5,5,3,9,8") << order;
+        const bool swapped = order.back() == '8';
+        auto at = [swapped](int row) { return swapped && row >= 7 ? 15 - row : row; };
         grid->ClearSelection();
-        grid->SetGridCursor(c.cursorRow, c.cursorCol);
+        grid->SetGridCursor(at(c.cursorRow), c.cursorCol);
         for (int r : c.selectedRows)
-            grid->SelectRow(r, true);
+            grid->SelectRow(at(r), true);
         for (const auto& cell : c.selectedCells)
-            grid->SelectBlock(cell.first, cell.second, cell.first, cell.second, true);
+            grid->SelectBlock(at(cell.first), cell.second, at(cell.first), cell.second, true);
         ASSERT_EQ(grid->IsSelection(), c.road == Road::SelectedRows || c.road == Road::SelectedCells);
         ASSERT_TRUE(enabledNow(panel->*c.action));
         ShownBox box;

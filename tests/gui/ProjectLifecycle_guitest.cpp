@@ -374,7 +374,7 @@ TEST_F(ProjectLifecycleTest, ARefusedSaveAsKeepsTheTitleAndTheProjectFile)
     };
     const Row rows[] = {
         {"a heading holding NUL: the project file cannot store the node", nulHeading, false, "nul.dip",
-         "The input node \"NA?ME\" (name) holds a character"},
+         "The input node \"NA\xE2\x88\x85ME\" (name) holds a character"},
         {"the folder chosen is a file: the write fails, and the saved project keeps its name",
          "ID;NAME;CITY\n1;Ann;Rome\n", true, "a-file/p.dip", "Cannot write "},
     };
@@ -400,7 +400,7 @@ TEST_F(ProjectLifecycleTest, ARefusedSaveAsKeepsTheTitleAndTheProjectFile)
         wxTEST_DIALOG(saved = frame->saveProjectAs(refused), NoteTheName(frame, &shown));
         EXPECT_FALSE(saved);
         ASSERT_EQ(shown.box.count, 1);
-        EXPECT_TRUE(shown.box.message.StartsWith(wxString("Cannot save project file.\n\n") + r.reason))
+        EXPECT_TRUE(shown.box.message.StartsWith(wxString("Cannot save project file.\n\n") + wxString::FromUTF8(r.reason)))
             << shown.box.message;
         EXPECT_EQ(shown.title, title) << "while the refusal's box is up";
         EXPECT_EQ(shown.projectPath, own) << "while the refusal's box is up";
