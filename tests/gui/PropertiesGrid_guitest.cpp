@@ -97,6 +97,18 @@ public:
         if (grid()->IsCellEditControlEnabled())
             grid()->DisableCellEditControl();
     }
+    // Runs "Show data sample" and returns the window it opened, if any.
+    wxDialog* openDataSample()
+    {
+        const wxWindowList before = frame->GetChildren();
+        wxCommandEvent ev;
+        frame->OnShowDataSample(ev);
+        wxDialog* window = nullptr;
+        for (wxWindow* w : frame->GetChildren())
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && !before.Find(w))
+                window = d;
+        return window;
+    }
 
     TempHome home;
     TempDatabase t;
@@ -397,13 +409,7 @@ TEST_F(PropertiesGridTest, DataSampleWindowShowsTheTablesSamplesAndGoesWhenClose
     // A small main window in a corner: the sample window is centred on the
     // screen, not over the main window.
     frame->SetSize(0, 0, 300, 200);
-    const wxWindowList before = frame->GetChildren();
-    wxCommandEvent ev;
-    frame->OnShowDataSample(ev);
-    wxDialog* window = nullptr;
-    for (wxWindow* w : frame->GetChildren())
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && !before.Find(w))
-            window = d;
+    wxDialog* window = openDataSample();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), "Data sample from: orders");
     EXPECT_TRUE(window->IsShown());
@@ -450,13 +456,7 @@ TEST_F(PropertiesGridTest, ANulInAHeadingOrSampleShowsAsItsMarkWhereverItIsShown
     frame->inputTree->SelectItem(city);
     frame->Update(); // drawn for real: the texts go to the toolkit
 
-    wxCommandEvent ev;
-    const wxWindowList before = frame->GetChildren();
-    frame->OnShowDataSample(ev);
-    wxDialog* window = nullptr;
-    for (wxWindow* w : frame->GetChildren())
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && !before.Find(w))
-            window = d;
+    wxDialog* window = openDataSample();
     ASSERT_NE(window, nullptr);
     window->Update();
     auto* samples = dynamic_cast<wxGrid*>(window->FindWindow("grid"));
