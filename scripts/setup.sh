@@ -11,6 +11,9 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libgtest-dev googletest
   xvfb xauth fonts-dejavu-core adwaita-icon-theme
+  # The ruler's test also draws in Noto Sans Mono, whose glyphs can be
+  # wider than a column; it selects that font itself.
+  fonts-noto-mono
   "$@"
 )
 
