@@ -5,6 +5,8 @@
 #include <wx/settings.h>
 #include <wx/textfile.h>
 
+#include <algorithm>
+
 wxDEFINE_EVENT(wxEVT_FIXWIDTH_CHANGED, wxCommandEvent);
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxFixWidthImportCtrl, wxControl);
@@ -12,6 +14,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxFixWidthImportCtrl, wxControl);
 namespace {
 const int verticalBarId = 1;
 const int horizontalBarId = 2;
+
+bool isPrintableAscii(wxUniChar c)
+{
+    return c.GetValue() >= 0x20 && c.GetValue() < 0x7F;
+}
 }
 
 wxBEGIN_EVENT_TABLE(wxFixWidthImportCtrl, wxControl)
@@ -96,6 +103,9 @@ void wxFixWidthImportCtrl::layout()
         charWidth = dc.GetCharWidth();
         charHeight = dc.GetCharHeight();
     }
+    glyphAdvances.clear();
+    narrowFonts.clear();
+    asciiColumns = -1;
     model.setLayout(client.GetWidth(), client.GetHeight(), vScrollBarWidth, hScrollBarHeight, charWidth,
                     charHeight);
     const int m = model.getMargin();
@@ -216,6 +226,70 @@ bool wxFixWidthImportCtrl::Destroy()
     return wxControl::Destroy();
 }
 
+void wxFixWidthImportCtrl::drawCell(wxDC& dc, const RulerModel::Cell& cell, int y)
+{
+    if (cell.character == ' ' || cell.character == '\t')
+        return;
+    const int cellWidth = model.getCharWidth();
+    const wxString glyph(cell.character);
+    const int advance = glyphAdvance(dc, cell.character);
+    if (advance == cellWidth) {
+        dc.DrawText(glyph, cell.x, y);
+        return;
+    }
+    // A glyph of another width (a mark or a full-width character, often
+    // from a fallback font) is centred in its cell, narrowed when wider,
+    // and never drawn outside the cell.
+    wxDCClipper clip(dc, cell.x, y, cellWidth, model.getCharHeight());
+    if (advance > cellWidth) {
+        const NarrowFont& narrow = narrowFont(dc, advance);
+        dc.SetFont(narrow.font);
+        dc.DrawText(glyph, cell.x, y + narrow.baselineShift);
+        dc.SetFont(textFont);
+    } else {
+        dc.DrawText(glyph, cell.x + (cellWidth - advance) / 2, y);
+    }
+}
+
+bool wxFixWidthImportCtrl::asciiSetsColumns(wxDC& dc)
+{
+    if (asciiColumns < 0) {
+        wxString ascii;
+        for (wxUniChar::value_type c = 0x20; c < 0x7F; ++c)
+            ascii += wxUniChar(c);
+        asciiColumns = dc.GetTextExtent(ascii).GetWidth() ==
+                       static_cast<int>(ascii.length()) * model.getCharWidth();
+    }
+    return asciiColumns > 0;
+}
+
+int wxFixWidthImportCtrl::glyphAdvance(wxDC& dc, wxUniChar c)
+{
+    const auto known = glyphAdvances.find(c.GetValue());
+    if (known != glyphAdvances.end())
+        return known->second;
+    const int advance = dc.GetTextExtent(wxString(c)).GetWidth();
+    glyphAdvances.emplace(c.GetValue(), advance);
+    return advance;
+}
+
+const wxFixWidthImportCtrl::NarrowFont& wxFixWidthImportCtrl::narrowFont(wxDC& dc, int advance)
+{
+    const auto known = narrowFonts.find(advance);
+    if (known != narrowFonts.end())
+        return known->second;
+    // The text font scaled so that a glyph this wide fits one cell, on the
+    // text font's baseline.
+    const float scale = static_cast<float>(model.getCharWidth()) / static_cast<float>(advance);
+    NarrowFont narrow{textFont.Scaled(scale), 0};
+    int width = 0, height = 0, descent = 0;
+    dc.GetTextExtent("x", &width, &height, &descent, nullptr, &textFont);
+    const int ascent = height - descent;
+    dc.GetTextExtent("x", &width, &height, &descent, nullptr, &narrow.font);
+    narrow.baselineShift = std::max(ascent - (height - descent), 0);
+    return narrowFonts.emplace(advance, narrow).first->second;
+}
+
 void wxFixWidthImportCtrl::drawMarker(wxDC& dc, int x)
 {
     dc.SetPen(wxPen(markerColour, 1));
@@ -227,6 +301,11 @@ void wxFixWidthImportCtrl::drawMarker(wxDC& dc, int x)
 void wxFixWidthImportCtrl::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    draw(dc);
+}
+
+void wxFixWidthImportCtrl::draw(wxDC& dc)
+{
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
     const bool editable = model.isEditable();
@@ -250,9 +329,23 @@ void wxFixWidthImportCtrl::OnPaint(wxPaintEvent&)
     }
 
     dc.SetFont(textFont);
+    const bool asciiRuns = asciiSetsColumns(dc);
     for (const RulerModel::VisibleLine& line : model.visibleText()) {
         dc.SetTextForeground(line.index == model.getCurrentLine() ? currentLineColour : textColour);
-        dc.DrawText(line.text, model.textLeft() + model.getMargin(), line.y);
+        const std::vector<RulerModel::Cell>& cells = line.cells;
+        for (size_t i = 0; i < cells.size();) {
+            // Printable ASCII goes as one text when the font sets it exactly
+            // a column apart: a character at a time is ten times slower.
+            size_t end = i;
+            while (asciiRuns && end < cells.size() && isPrintableAscii(cells[end].character))
+                ++end;
+            if (end > i) {
+                dc.DrawText(line.text.substr(i, end - i), cells[i].x, line.y);
+                i = end;
+            } else {
+                drawCell(dc, cells[i++], line.y);
+            }
+        }
     }
 
     if (editable) {

@@ -8,6 +8,9 @@
 #include <wx/control.h>
 #include <wx/font.h>
 
+#include <map>
+#include <unordered_map>
+
 class wxMBConv;
 class wxScrollBar;
 class wxDC;
@@ -44,6 +47,10 @@ public:
     bool Show(bool show = true) override;
     bool Destroy() override;
 
+    // Draws the control as it is now onto dc (the paint handler's body; a
+    // bitmap's DC gives a picture of the control).
+    void draw(wxDC& dc);
+
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
@@ -62,6 +69,20 @@ private:
     void updateScrollbars();
     void postChange();
     void drawMarker(wxDC& dc, int x);
+    // One character in its column cell.
+    void drawCell(wxDC& dc, const RulerModel::Cell& cell, int y);
+    // Whether the text font sets printable ASCII exactly one column apart,
+    // measured once.
+    bool asciiSetsColumns(wxDC& dc);
+    // The width of c's glyph in the text font, measured once.
+    int glyphAdvance(wxDC& dc, wxUniChar c);
+    struct NarrowFont
+    {
+        wxFont font;
+        int baselineShift;
+    };
+    // The text font narrowed for glyphs `advance` pixels wide.
+    const NarrowFont& narrowFont(wxDC& dc, int advance);
 
     RulerModel model;
     int hScrollBarHeight = 0;
@@ -71,6 +92,9 @@ private:
     wxColour markerColour{0, 255, 0};
     wxColour currentLineColour{0, 0, 255};
     wxEventType lastScrollEventType = 0;
+    std::unordered_map<wxUniChar::value_type, int> glyphAdvances;
+    std::map<int, NarrowFont> narrowFonts;
+    int asciiColumns = -1; // unknown
 
     wxDECLARE_DYNAMIC_CLASS(wxFixWidthImportCtrl);
     wxDECLARE_EVENT_TABLE();

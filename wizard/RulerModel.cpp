@@ -3,6 +3,7 @@
 #include "core/ShownText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -276,9 +277,17 @@ std::vector<RulerModel::VisibleLine> RulerModel::visibleText() const
         if (y > textBottom() - margin - charHeight)
             break;
         const wxString& line = lines[i];
-        out.push_back({i, y,
-                       static_cast<size_t>(firstColumn) < line.length() ? line.substr(firstColumn, maxChars)
-                                                                         : wxString()});
+        VisibleLine shown{i, y,
+                          static_cast<size_t>(firstColumn) < line.length() ? line.substr(firstColumn, maxChars)
+                                                                            : wxString(),
+                          {}};
+        shown.cells.reserve(shown.text.length());
+        int x = textLeft() + margin;
+        for (wxUniChar c : shown.text) {
+            shown.cells.push_back({x, c});
+            x += charWidth;
+        }
+        out.push_back(std::move(shown));
     }
     return out;
 }

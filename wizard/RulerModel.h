@@ -23,7 +23,7 @@ public:
 
     // LF, CR and CR LF end lines; a final line end adds no empty line.
     // Every other character is one column: the lines are kept as shown
-    // (shownColumnText), so no control character is drawn wider than that.
+    // (shownColumnText), so a control character is one mark.
     // Resets the scroll position, the current line and any drag.
     void setText(const wxString& text);
     const std::vector<wxString>& getLines() const { return lines; }
@@ -103,12 +103,21 @@ public:
     int markerX(int column) const;
     // The marker being dragged, when it is shown; -1 otherwise.
     int dragMarkerX() const;
-    // The visible lines: index and the characters shown.
+    // The visible lines: index, the characters shown and the cell of each.
+    // Every character the reader counts has a column cell of its own at its
+    // column's x, so no glyph's width (a mark or a full-width character in a
+    // wider font) can move the characters after it off their columns.
+    struct Cell
+    {
+        int x;
+        wxUniChar character;
+    };
     struct VisibleLine
     {
         int index;
         int y;
         wxString text;
+        std::vector<Cell> cells; // one per character of text, cell x ascending
     };
     std::vector<VisibleLine> visibleText() const;
 

@@ -2,15 +2,26 @@
 // drag, scroll bars and its change event.
 #include "wizard/FixWidthImportCtrl.h"
 
+#include "core/ShownText.h"
+#include "support/KilledChild.h"
 #include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -180,40 +191,182 @@ TEST_F(RulerControlTest, DisabledRulerIsNotEditable)
 
 namespace {
 
-// Each character of a sample line stands in one column of the ruler: the
-// line as the control draws it, in its text font, is as wide as as many
-// columns. GTK draws a control character as a box of hex digits about two
-// columns wide, and a glyph the fonts lack (the picture of NUL) likewise,
-// so everything after one stood off its column.
+// Each character of a sample line stands in its own column under the ruler,
+// whatever the monospace font draws it with. Checked on the pixels: the line
+// is drawn into a bitmap beside the same line with every character but
+// printable ASCII replaced by a blank, and the two pictures may differ only
+// inside the cells of the replaced characters. GTK draws a control
+// character as a box of hex digits about two columns wide, a glyph the font
+// lacks likewise, Noto Sans Mono draws the NUL mark 1.2 columns wide and a
+// full-width character takes two columns in every font: drawn as one text,
+// any of them moved everything after it off its column.
+//
+// The font comes from a fontconfig file of the test data that puts one font
+// first for "monospace"; fontconfig reads that file once, as the toolkit
+// starts, so each font's case runs in a child process of its own
+// (AppChild.RulerCellsUnderFont).
+struct FontCase
+{
+    const char* config;  // in the test data's fonts/
+    const char* family;
+    enum class Glyphs { markWider, markOneColumn, proportional } glyphs;  // what shows it is in use
+    const char* why;
+};
+const FontCase fontCases[] = {
+    {"noto-sans-mono.conf", "Noto Sans Mono", FontCase::Glyphs::markWider,
+     "Noto Sans Mono, the monospace font wherever fonts-noto-mono is installed: its NUL mark is 1.2 columns"},
+    {"dejavu-sans-mono.conf", "DejaVu Sans Mono", FontCase::Glyphs::markOneColumn,
+     "DejaVu Sans Mono, the monospace font of a bare Debian"},
+    {"dejavu-sans.conf", "DejaVu Sans", FontCase::Glyphs::proportional,
+     "a proportional font as monospace (a machine without a monospace font): ASCII too goes a character at a "
+     "time"},
+};
+const char* const fontCaseVariable = "QV_RULER_FONT_CASE";
+
 TEST_F(RulerControlTest, EveryCharacterTakesOneColumnOnScreen)
 {
+    for (size_t i = 0; i < std::size(fontCases); ++i) {
+        const FontCase& font = fontCases[i];
+        SCOPED_TRACE(font.why);
+        KilledChild child;
+        ASSERT_TRUE(child.start("RulerCellsUnderFont",
+                                {{"FONTCONFIG_FILE", std::string(QV_TEST_DATA_DIR "/fonts/") + font.config},
+                                 {fontCaseVariable, std::to_string(i)}}));
+        while (!child.endsWithin(60)) {
+        }
+        EXPECT_EQ(child.exitStatus(), 0) << child.output();
+        if (child.exitStatus() == 0) {
+            EXPECT_TRUE(child.printed("[       OK ] AppChild.RulerCellsUnderFont"))
+                << "the child ran its case: " << child.output();
+        }
+    }
+}
+
+// What a line looks like in the ruler, as a picture of the whole control.
+wxImage pictureOf(wxFixWidthImportCtrl* ruler)
+{
+    wxBitmap bitmap(ruler->GetClientSize(), 24);
+    {
+        wxMemoryDC dc(bitmap);
+        ruler->draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool keptInReference(wxUniChar c)
+{
+    return c.GetValue() > 0x20 && c.GetValue() < 0x7F;
+}
+
+TEST(AppChild, RulerCellsUnderFont)
+{
+    if (!KilledChild::isChild("RulerCellsUnderFont"))
+        GTEST_SKIP() << "run by RulerControlTest.EveryCharacterTakesOneColumnOnScreen";
+    const FontCase& font = fontCases[std::atoi(std::getenv(fontCaseVariable))];
     FailOnToolkitCriticals criticals;
-    struct Row { wxString line; const char* why; };
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "ruler", wxDefaultPosition, wxSize(600, 400));
+    wxFixWidthImportCtrl* ruler = new wxFixWidthImportCtrl(frame, wxID_ANY);
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ruler, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    ruler->setMarkers({5, 10, 20});
+    wxTheApp->ProcessPendingEvents();
+
+    const RulerModel& model = ruler->getModel();
+    const int column = model.getCharWidth();
+    {
+        wxClientDC dc(ruler);
+        dc.SetFont(ruler->getTextFont());
+        const int mark = dc.GetTextExtent(wxString(wxUniChar(shownNulMark))).GetWidth();
+        const int i = dc.GetTextExtent("i").GetWidth();
+        const int m = dc.GetTextExtent("M").GetWidth();
+        std::ostringstream inUse;
+        inUse << font.family << " is not the monospace font here (FONTCONFIG_FILE="
+              << std::getenv("FONTCONFIG_FILE") << "; is it installed? scripts/setup.sh installs it): column "
+              << column << " px, NUL mark " << mark << ", i " << i << ", M " << m;
+        switch (font.glyphs) {
+        case FontCase::Glyphs::markWider:
+            ASSERT_TRUE(mark > column && i == column && m == column) << inUse.str();
+            break;
+        case FontCase::Glyphs::markOneColumn:
+            ASSERT_TRUE(mark == column && i == column && m == column) << inUse.str();
+            break;
+        case FontCase::Glyphs::proportional:
+            ASSERT_LT(i, m) << inUse.str();
+            break;
+        }
+    }
+
+    struct Row { wxString line; int tabSize; const char* why; };
     const Row rows[] = {
-        {wxString(L"A\0B\x01" L"C\x1b" L"D\x7f" L"E\tF", 11), "NUL, 0x01, ESC, DEL and a tab in one line"},
-        {wxString(L"ab\0cd", 5), "NUL alone"},
-        {L"x\x01\x02\x03\x04\x05\x06\x07\x08y", "0x01-0x08"},
-        {L"x\x0b\x0c\x0e\x0f\x10\x11\x12\x13y", "vertical tab, form feed, 0x0E-0x13"},
-        {L"x\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1fy", "0x14-0x1F"},
-        {L"x\x80\x85\x9f\x7fy", "C1 controls (a single-byte set's 0x80-0x9F) and DEL"},
-        {L"plain text 0123", "printable ASCII, the measure itself"},
+        {wxString(L"A\0B\x01" L"C\x1b" L"D\x7f" L"E\tF\u6f22\u5b57G", 14), 1,
+         "NUL, 0x01, ESC, DEL, a tab and two full-width characters in one line"},
+        {wxString(L"ab\0cd", 5), 1, "NUL alone"},
+        {L"x\x01\x02\x03\x04\x05\x06\x07\x08y", 1, "0x01-0x08"},
+        {L"x\x0b\x0c\x0e\x0f\x10\x11\x12\x13y", 1, "vertical tab, form feed, 0x0E-0x13"},
+        {L"x\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1fy", 1, "0x14-0x1F"},
+        {L"x\x80\x85\x9f\x7fy", 1, "C1 controls (a single-byte set's 0x80-0x9F) and DEL"},
+        {L"ab\u6f22\u5b57cd\u3042z", 1, "full-width characters: two columns in any font"},
+        {L"a\ufdfd\ufdfdb", 1, "a glyph many columns wide (U+FDFD), twice"},
+        {L"a\tb\tc", -1, "tabs kept in the text: one column each, not a tab stop"},
+        {L"plain text 0123", 1, "printable ASCII, the measure itself"},
     };
-    ruler->setTabSize(1); // as the wizard has it: a tab is one column
-    wxClientDC dc(ruler);
-    dc.SetFont(ruler->getTextFont());
-    const int column = ruler->getModel().getCharWidth();
-    ASSERT_EQ(column, dc.GetTextExtent("x").GetWidth()) << "the ruler's column is the font's character";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
+        ruler->setTabSize(r.tabSize);
         ruler->setText(r.line + "\n");
-        settle(); // drawn for real
-        const std::vector<RulerModel::VisibleLine> shown = ruler->getModel().visibleText();
-        ASSERT_FALSE(shown.empty());
-        const wxString& drawn = shown.front().text;
-        EXPECT_EQ(drawn.length(), r.line.length()) << "one character for each the reader counts";
-        EXPECT_EQ(dc.GetTextExtent(drawn).GetWidth(), int(drawn.length()) * column)
-            << "drawn: " << drawn.utf8_string();
+        ASSERT_FALSE(model.visibleText().empty());
+        const wxString shown = model.visibleText().front().text;
+        const int top = model.visibleText().front().y;
+        EXPECT_EQ(shown.length(), r.line.length()) << "one character for each the reader counts";
+        const wxImage drawn = pictureOf(ruler);
+
+        wxString reference;
+        for (wxUniChar c : shown)
+            reference += keptInReference(c) ? c : wxUniChar(' ');
+        ruler->setText(reference + "\n");
+        const wxImage expected = pictureOf(ruler);
+        ASSERT_EQ(drawn.GetSize(), expected.GetSize());
+
+        const int left = model.textLeft() + model.getMargin();
+        std::vector<int> inkInCell(shown.length(), 0);
+        int misplaced = 0;
+        const unsigned char* drawnRgb = drawn.GetData();
+        const unsigned char* expectedRgb = expected.GetData();
+        const int width = drawn.GetWidth();
+        // Column by column, so that the first pixel reported is the leftmost.
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < drawn.GetHeight(); ++y) {
+                const size_t at = 3 * (static_cast<size_t>(y) * width + x);
+                if (std::memcmp(drawnRgb + at, expectedRgb + at, 3) == 0)
+                    continue;
+                const int cell = x >= left ? (x - left) / column : -1;
+                const bool inLine = top <= y && y < top + model.getCharHeight();
+                if (inLine && cell >= 0 && cell < static_cast<int>(shown.length()) &&
+                    !keptInReference(shown[cell])) {
+                    ++inkInCell[cell];
+                } else if (misplaced++ == 0) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y
+                                  << ") differs from the line without its special characters, in column "
+                                  << cell << " ('"
+                                  << (cell >= 0 && cell < static_cast<int>(shown.length())
+                                          ? wxString(shown[cell]).utf8_string()
+                                          : std::string("outside the line"))
+                                  << "'), line top " << top << ", column width " << column
+                                  << "; drawn: " << shown.utf8_string();
+                }
+            }
+        EXPECT_EQ(misplaced, 0) << "pixels that lie outside the cells of the characters replaced";
+        for (size_t i = 0; i < shown.length(); ++i) {
+            if (!keptInReference(shown[i]) && shown[i] != ' ' && shown[i] != '\t') {
+                EXPECT_GT(inkInCell[i], 0) << "column " << i << " ('" << wxString(shown[i]).utf8_string()
+                                           << "') is drawn in its cell";
+            }
+        }
     }
+    frame->Destroy();
 }
 
 } // namespace

@@ -198,6 +198,42 @@ TEST(RulerModel, ScrollingAndTheWheelStayInRange)
     EXPECT_EQ(wide.visibleText()[0].text.length(), 36u) << "37 cells fit; one less is shown";
 }
 
+TEST(RulerModel, EachVisibleCharacterHasTheCellOfItsColumn)
+{
+    const wxString digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    struct Row { wxString text; int tabSize; int firstColumn; wxString cells; const char* why; };
+    const Row rows[] = {
+        {wxString(L"A\0B\x01" L"C\x1b" L"D\x7f" L"E\tF", 11), 1, 0, L"A\u2205B\u25afC\u25afD\u25afE F",
+         "NUL, 0x01, ESC and DEL are one mark each, the tab one blank: each in its own column"},
+        {L"ab\u6f22\u5b57cd", 1, 0, L"ab\u6f22\u5b57cd",
+         "a full-width character is drawn in one cell, so what follows keeps its column"},
+        {L"a\tb", -1, 0, L"a\tb", "a tab kept in the text is one cell, not a tab stop"},
+        {L"x\x80\x85\x9fy", 1, 0, L"x\u25af\u25af\u25afy", "C1 controls"},
+        {digits, 1, 10, digits.substr(10, 36), "scrolled: the first cell holds the first visible column"},
+        {digits, 1, 0, digits.substr(0, 36), "only the columns that fit are drawn"},
+        {"", 1, 0, "", "an empty line has no cells"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        RulerModel m;
+        m.setLayout(400, 200, 10, 10, 10, 20);
+        m.setTabSize(r.tabSize);
+        m.setText(r.text + "\n" + digits.substr(0, 5) + "\n");
+        m.scrollColumnsTo(r.firstColumn);
+        ASSERT_EQ(m.getFirstColumn(), r.firstColumn);
+        const std::vector<RulerModel::VisibleLine> shown = m.visibleText();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, r.cells);
+        ASSERT_EQ(shown[0].cells.size(), r.cells.length());
+        for (size_t i = 0; i < shown[0].cells.size(); ++i) {
+            EXPECT_EQ(shown[0].cells[i].x, xOf(static_cast<int>(i))) << "cell " << i;
+            EXPECT_EQ(shown[0].cells[i].character, r.cells[i]) << "cell " << i;
+        }
+        const size_t second = r.firstColumn < 5 ? static_cast<size_t>(5 - r.firstColumn) : 0;
+        EXPECT_EQ(shown[1].cells.size(), second) << "the second, short line: only what lies in view";
+    }
+}
+
 TEST(RulerModel, CurrentLineIsScrolledIntoTheMiddle)
 {
     struct Row { int lineCount; int line; int current; int first; const char* why; };
