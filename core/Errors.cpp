@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/Charset.h"
 #include "core/ServerText.h"
+#include "core/ShownText.h"
 #include "ibpp/ibpp.h"
 
 #include <wx/app.h>
@@ -9,8 +10,10 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+// what() is a C string, so a NUL in a quoted value would end the message
+// there: the text is for showing only, so it carries each NUL as its mark.
 TovError::TovError(const wxString& text)
-    : message(wxToStd(text))
+    : message(wxToStd(shownText(text)))
 {
 }
 

@@ -10,7 +10,8 @@ namespace IBPP { class Exception; }
 class wxWindow;
 
 // Thrown for a missing or malformed setting, a value that does not parse as
-// its column's type, or a column mapped twice.
+// its column's type, or a column mapped twice. The message is for showing:
+// what() gives it as UTF-8 with each NUL as the NUL mark (core/ShownText.h).
 class TovError : public std::exception
 {
 public:

@@ -71,8 +71,9 @@ wxString ColumnNamer::makeUnique(const wxString& base)
     wxString name = base;
     if (used.count(name)) {
         int& suffix = nextSuffix.emplace(base, 2).first->second;
+        // The name is joined, not formatted: a format's %s ends at a NUL.
         do
-            name = wxString::Format(_("%s #%d"), base, suffix++);
+            name = base + wxString::Format(_(" #%d"), suffix++);
         while (used.count(name));
     }
     used.insert(name);

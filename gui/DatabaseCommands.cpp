@@ -3,6 +3,7 @@
 // after each one that ran.
 #include "core/DatabaseSession.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/TableMetadata.h"
 #include "gui/DatabaseSql.h"
 #include "gui/MainFrame.h"
@@ -19,12 +20,16 @@ namespace {
 constexpr int keyChoiceWidth = 300;
 constexpr int keyChoiceHeight = 400;
 
-// Asks which of `names` form the primary key; empty when cancelled.
+// Asks which of `names` form the primary key; empty when cancelled. The
+// list shows each name marked; the chosen names come back as they are.
 wxArrayString askKeyColumns(wxWindow* parent, const wxString& caption, const wxArrayString& names)
 {
     wxArrayInt chosen; // nothing preselected
     wxArrayString result;
-    if (wxGetSelectedChoices(chosen, _("Select primary key columns"), caption, names, parent,
+    wxArrayString shown;
+    for (const wxString& name : names)
+        shown.Add(shownText(name));
+    if (wxGetSelectedChoices(chosen, _("Select primary key columns"), caption, shown, parent,
                              wxDefaultCoord, wxDefaultCoord, true, keyChoiceWidth,
                              keyChoiceHeight) <= 0)
         return result;

@@ -13,6 +13,28 @@ TEST(TovError, CarriesItsMessageAsUtf8)
     }
 }
 
+// what() is a C string, ended by a NUL: a value quoted in the message (a
+// file's text that did not convert) arrives whole, each NUL as its mark.
+TEST(TovError, CarriesEveryNulOfItsMessageAsTheMark)
+{
+    const wxString nul(wxUniChar(0));
+    const std::string mark = "\xe2\x88\x85"; // U+2205 in UTF-8
+    const struct
+    {
+        wxString message;
+        std::string what;
+        const char* why;
+    } cases[] = {
+        {"Invalid integer numeric value: 3" + nul + "0", "Invalid integer numeric value: 3" + mark + "0",
+         "inside a value: not cut after \"3\""},
+        {"Invalid date value: " + nul + nul + "x", "Invalid date value: " + mark + mark + "x",
+         "first and repeated: the value does not vanish"},
+        {"value: x" + nul, "value: x" + mark, "last: still seen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(TovError(c.message).what()), c.what) << c.why;
+}
+
 TEST(ErrorTexts, DatabaseExceptionTextDropsEverythingUpToTheMarker)
 {
     const wxString prefix = "Unexpected error while performing database operation:\n\n";

@@ -19,9 +19,10 @@ TEST(ColumnNamer, NumbersRepeatsOfEveryKindOfName)
     struct Case
     {
         const char* what;
-        std::vector<const char*> headings;
-        std::vector<const char*> expected;
+        std::vector<std::string> headings; // UTF-8, NULs included
+        std::vector<std::string> expected;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {"stripped duplicates", {"id", " name", " id", "id"}, {"id", "name", "id #2", "id #3"}},
         {"blank takes its position", {"a", "  ", "b"}, {"a", "Column2", "b"}},
@@ -29,12 +30,16 @@ TEST(ColumnNamer, NumbersRepeatsOfEveryKindOfName)
         {"heading that looks numbered", {"x #2", "x", "x"}, {"x #2", "x", "x #3"}},
         {"names are case-sensitive", {"ID", "id"}, {"ID", "id"}},
         {"mark before the first heading", {"\xEF\xBB\xBFid", "b"}, {"id", "b"}},
+        {"NUL in a repeated heading: numbered after the whole name", {"a\0b"s, "a\0b"s, "a"},
+         {"a\0b"s, "a\0b #2"s, "a"}},
     };
     for (const Case& c : cases) {
         ColumnNamer namer;
         for (size_t i = 0; i < c.headings.size(); ++i)
-            EXPECT_EQ(namer.headingName(wxString::FromUTF8(c.headings[i]), int(i + 1), true),
-                      wxString::FromUTF8(c.expected[i]))
+            EXPECT_EQ(namer.headingName(wxString::FromUTF8(c.headings[i].data(), c.headings[i].size()),
+                                        int(i + 1), true)
+                          .utf8_string(),
+                      c.expected[i])
                 << c.what << ", position " << i + 1;
     }
 }

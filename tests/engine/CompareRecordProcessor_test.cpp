@@ -1,6 +1,7 @@
 // The compare processor against a real embedded database: its statements,
 // how records are classified and filed, the value rules by column type, its
 // record prompts, and the rows it reports as missing from the input.
+#include "core/ShownText.h"
 #include "engine/RecordProcessor.h"
 #include "engine/ResultColumns.h"
 #include "engine/StopImportException.h"
@@ -461,6 +462,50 @@ TEST_F(Compare, AFailureWhileFilingPromptsRecordFailCompare)
     EXPECT_TRUE(prompts[0].message.StartsWith("Record cannot be compared\n\nInvalid date value: not a date"))
         << prompts[0].message;
     EXPECT_EQ(resultsOf(p).getRowCount(), 0);
+}
+
+// The failure's text comes through an exception's C string: a NUL in the
+// file's value must not end the prompt's message there ("3" for "3<NUL>0").
+TEST_F(Compare, AFailureWhileFilingNamesTheWholeValueWithItsNulMarked)
+{
+    setUpTables("create table T (ID integer not null primary key, I integer, DA date);"
+                "insert into T (ID) values (2)");
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    struct Case
+    {
+        const char* why;
+        const char* key;
+        const char* column;
+        wxString text;
+        wxString message;
+        wxString shownValue;
+    };
+    const Case cases[] = {
+        {"a new record's integer, read only when filed", "1", "I", "3" + nul + "0",
+         "Record cannot be compared\n\nInvalid integer numeric value: 3" + mark + "0", "3" + mark + "0"},
+        {"a new record's date", "1", "DA", "20" + nul + "24-01-31",
+         "Record cannot be compared\n\nInvalid date value: 20" + mark + "24-01-31", "20" + mark + "24-01-31"},
+        {"an integer against the table's NULL: it differs unread, filing reads it", "2", "I",
+         nul + "3", "Record cannot be compared\n\nInvalid integer numeric value: " + mark + "3", mark + "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        NodeData* id = column("ID", true);
+        NodeData* v = column(c.column);
+        CompareRecordProcessor& p = processor("T", {id, v});
+        prompts.clear();
+        RecordValues values;
+        values.setValue(id, c.key);
+        values.setValue(v, c.text);
+        EXPECT_FALSE(p.processRecord(values));
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].code, "RECORD_FAIL_COMPARE");
+        EXPECT_EQ(prompts[0].message.utf8_string(), c.message.utf8_string()); // readable on failure
+        const std::vector<std::pair<wxString, wxString>> rows{{"ID", c.key}, {c.column, c.shownValue}};
+        EXPECT_EQ(prompts[0].rows, rows) << "the row shows the same value";
+        EXPECT_EQ(resultsOf(p).getRowCount(), 0);
+    }
 }
 
 TEST_F(Compare, StopInAPromptEndsTheRunThroughTheRecordHandler)

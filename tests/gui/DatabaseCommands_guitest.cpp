@@ -5,11 +5,14 @@
 #include "GuiTestHelpers.h"
 #include "core/Errors.h"
 #include "core/NodeData.h"
+#include "core/ShownText.h"
 #include "core/TableMetadata.h"
 #include "core/TreeIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+
+#include <iterator>
 
 namespace {
 
@@ -343,6 +346,44 @@ TEST_F(CreateTableTest, FieldsWithoutEmptyValuesAreAllNotNull)
     wxTEST_DIALOG(sql = frame->buildCreateTableSql(frame, tab), ExpectChoices(&choice, picks({})));
     EXPECT_EQ(sql, "CREATE TABLE \"T\"\n(\n    \"A\" " + a->getTypeText(true) +
                        " NOT NULL,\n    \"B_C\" " + b->getTypeText(true) + " NOT NULL\n)");
+}
+
+// GTK ends a list's text at a NUL: the key question lists each field
+// heading with its NUL marked, and the chosen field is still the heading
+// itself.
+TEST_F(CreateTableTest, KeyQuestionListsHeadingsWithANulByTheirMark)
+{
+    const wxString nul(wxUniChar(0));
+    const wxString mark{wxUniChar(shownNulMark)};
+    const struct
+    {
+        wxString heading;
+        wxString listed;
+        const char* why;
+    } fields[] = {
+        {"ID", "ID", "a heading without NUL as it is"},
+        {"na" + nul + "me", "na" + mark + "me", "a NUL inside: not listed as \"na\""},
+        {nul + "x", mark + "x", "a NUL first: not listed empty"},
+        {"y" + nul, "y" + mark, "a NUL last: not listed as \"y\""},
+    };
+    wxTreeCtrl* in = frame->inputTree;
+    NodeData* tableNode = newNode("T");
+    tableNode->records = 1;
+    const wxTreeItemId tab = in->AppendItem(root, "T", -1, -1, tableNode);
+    for (const auto& f : fields) {
+        NodeData* node = newNode(f.heading);
+        node->addSample("1");
+        in->AppendItem(tab, shownText(f.heading), -1, -1, node);
+    }
+    ChoiceRun choice;
+    wxString sql;
+    wxTEST_DIALOG(sql = frame->buildCreateTableSql(frame, tab), ExpectChoices(&choice, picks({1})));
+    ASSERT_EQ(choice.choices.size(), std::size(fields));
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        SCOPED_TRACE(fields[i].why);
+        EXPECT_EQ(choice.choices[i].utf8_string(), fields[i].listed.utf8_string());
+    }
+    EXPECT_TRUE(sql.EndsWith(",\n    primary key(\"NAME\")\n)")) << "the heading's own column: " << sql;
 }
 
 } // namespace
