@@ -262,7 +262,9 @@ bool exists(const std::string& path)
 }
 
 // The state letter and process group of process `pid`; state 0 when there is
-// no such process.
+// no such process. A process that is exiting (PF_EXITING among its flags) is
+// given state 'Z': it has closed its files, so the reader of its output may
+// look before the kernel has made it a zombie.
 std::pair<char, pid_t> stateOf(pid_t pid)
 {
     const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
@@ -271,9 +273,12 @@ std::pair<char, pid_t> stateOf(pid_t pid)
         return {0, 0};
     std::istringstream rest(text.substr(close + 2));
     char state = 0;
-    pid_t ppid = 0, group = 0;
-    rest >> state >> ppid >> group;
-    return {state, group};
+    pid_t ppid = 0, group = 0, session = 0;
+    long terminal = 0, terminalGroup = 0;
+    unsigned long flags = 0;
+    rest >> state >> ppid >> group >> session >> terminal >> terminalGroup >> flags;
+    const unsigned long exiting = 0x4;
+    return {(flags & exiting) ? 'Z' : state, group};
 }
 
 // Whether process `pid` runs (exists and has not ended: a zombie waits only
