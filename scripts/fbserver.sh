@@ -13,9 +13,11 @@
 # The server is a child of this shell, run as the current user from a
 # folder of its own: its own copy of the configuration (a free port, loopback
 # only), a security database made for the run with the one user QV_TEST and a
-# password made up now, its own lock and temporary folders. It is stopped by
-# its process id, and only while that id still names it; it dies with the
-# shell that started it. The machine's own Firebird (server, configuration,
+# password made up now, its own lock and temporary folders. It runs in a
+# session of its own, which is stopped with it: every process of the session
+# (a server program that runs the server as its child rather than exec), by
+# process id, and only while the ids still name them; it dies with the shell
+# that started it. The machine's own Firebird (server, configuration,
 # security database, lock folder) is never stopped or written: its
 # configuration files are only copied.
 #
@@ -39,6 +41,9 @@ qv_fbserver_script="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${
 qv_fbserver_pid=""
 qv_fbserver_parent=""
 qv_fbserver_started=""
+# The processes of the server's session once it listens, as PID:START (start
+# time) words: stopped with it even when the server's own process has gone.
+qv_fbserver_session=""
 qv_fbserver_folder=""
 qv_run_pid=""
 qv_run_stopping=""
@@ -58,12 +63,62 @@ qv_fbserver_install() {
   return 1
 }
 
-# qv_fbserver_port PID PORT: 0 when process PID listens on TCP port PORT, 2
-# when a socket of another process holds the port, 1 otherwise (read from
-# /proc, so that a port taken by someone else is never mistaken for ours).
-# Read by the shell itself: it is asked every 0.1 s while the server starts.
+# qv_now: qv_now_ms, the time now in milliseconds. Every wait is measured by
+# it, not by counting sleeps: on a loaded machine a look at /proc takes longer
+# than the sleep after it.
+qv_now() {
+  local t=${EPOCHREALTIME:-}
+  [[ -n "$t" ]] || t=$(date +%s.%6N)
+  qv_now_ms=$((${t//[!0-9]/} / 1000))
+}
+
+# qv_fbserver_members SESSION STARTED: qv_fbserver_member_ids, the processes
+# of session SESSION that have not ended and started no earlier than STARTED,
+# as PID:START words.
+qv_fbserver_members() {
+  local file stat fields id
+  qv_fbserver_member_ids=()
+  for file in /proc/[0-9]*/stat; do
+    { read -r stat <"$file"; } 2>/dev/null || continue
+    # Split by the shell itself: fields of numbers and a state letter.
+    fields=(${stat##*) })
+    [[ "${fields[3]:-}" == "$1" && "${fields[0]:-}" != Z && "${fields[19]:-}" =~ ^[0-9]+$ ]] || continue
+    ((fields[19] >= ${2:-0})) || continue
+    id=${file#/proc/}
+    qv_fbserver_member_ids+=("${id%/stat}:${fields[19]}")
+  done
+}
+
+# qv_fbserver_signal SIGNAL: keeps in qv_fbserver_member_ids those processes
+# that still run with the start time recorded (an id is reused once its
+# process is gone), sends them SIGNAL unless it is empty, and succeeds when
+# any are left.
+qv_fbserver_signal() {
+  local entry stat fields left=()
+  for entry in "${qv_fbserver_member_ids[@]}"; do
+    { read -r stat <"/proc/${entry%%:*}/stat"; } 2>/dev/null || continue
+    fields=(${stat##*) })
+    [[ "${fields[0]:-}" != Z && "${fields[19]:-}" == "${entry#*:}" ]] || continue
+    left+=("$entry")
+    [[ -n "$1" ]] && kill "-$1" "${entry%%:*}" 2>/dev/null
+  done
+  qv_fbserver_member_ids=("${left[@]}")
+  ((${#left[@]}))
+}
+
+# The socket inodes that process $1 holds, each between spaces.
+qv_fbserver_sockets() {
+  echo " $(ls -l "/proc/$1/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ') "
+}
+
+# qv_fbserver_port PID PORT: 0 when the server PID (or another process of its
+# session: a server program may run the server as its child) listens on TCP
+# port PORT, 2 when a socket of a process outside the session holds the port,
+# 1 otherwise (read from /proc, so that a port taken by someone else is never
+# mistaken for ours). Read by the shell itself: it is asked every 0.1 s while
+# the server starts.
 qv_fbserver_port() {
-  local pid="$1" port table local state inode listening="" held="" fds
+  local pid="$1" port table local state inode listening="" held="" fds entry
   printf -v port ':%04X' "$2"
   for table in /proc/net/tcp /proc/net/tcp6; do
     [[ -r "$table" ]] || continue
@@ -74,7 +129,17 @@ qv_fbserver_port() {
     done <"$table"
   done
   [[ -n "$held" ]] || return 1
-  fds=" $(ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ') "
+  fds=$(qv_fbserver_sockets "$pid")
+  for inode in $held; do
+    [[ "$fds" == *" $inode "* ]] && continue
+    # Not the server's own: look at its session (only now, a look at all of
+    # /proc being slow).
+    qv_fbserver_members "$pid" "$qv_fbserver_started"
+    for entry in "${qv_fbserver_member_ids[@]}"; do
+      fds+=$(qv_fbserver_sockets "${entry%%:*}")
+    done
+    break
+  done
   for inode in $listening; do
     [[ "$fds" == *" $inode "* ]] && return 0
   done
@@ -119,22 +184,41 @@ qv_fbserver_fail() {
   return 1
 }
 
-# Stops the server by its process id (TERM, then KILL after 10 s), if that
-# id still names it.
+# qv_fbserver_kill [SEEN]: stops the server's session: TERM to each of its
+# processes, KILL to those left 10 s later by the clock, each by its process
+# id. Those are the processes recorded once it listened (qv_fbserver_session),
+# still known by their start time, and the session's processes now while the
+# server's id still names it, or when SEEN says it did a moment ago (the
+# start's last look): a session's id is not given to another process while
+# any process of the session lives.
 qv_fbserver_kill() {
-  local pid="$qv_fbserver_pid" i
+  local pid="$qv_fbserver_pid" seen="${1:-}" since entry recorded=()
   qv_fbserver_pid=""
-  [[ -n "$pid" ]] || return 0
-  if qv_fbserver_running "$pid"; then
-    kill -TERM "$pid" 2>/dev/null
-    for i in $(seq 100); do
-      qv_fbserver_running "$pid" || break
+  [[ -n "$pid" ]] || { qv_fbserver_started="" qv_fbserver_session=""; return 0; }
+  read -r -a recorded <<<"$qv_fbserver_session"
+  qv_fbserver_member_ids=()
+  # (A server that ended before its start time was read leaves none to
+  # compare with.)
+  if [[ -n "$seen" ]] || qv_fbserver_running "$pid"; then
+    qv_fbserver_members "$pid" "${qv_fbserver_started:-0}"
+  else
+    # Not ours to wait for either: the id may name another child now.
+    seen=none
+  fi
+  for entry in "${recorded[@]}"; do
+    [[ " ${qv_fbserver_member_ids[*]} " == *" $entry "* ]] || qv_fbserver_member_ids+=("$entry")
+  done
+  if qv_fbserver_signal TERM; then
+    qv_now
+    since=$qv_now_ms
+    while qv_fbserver_signal ""; do
+      qv_now
+      ((qv_now_ms - since >= 10000)) && qv_fbserver_signal KILL
       sleep 0.1
     done
-    qv_fbserver_running "$pid" && kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
   fi
-  qv_fbserver_started=""
+  [[ "$seen" == none ]] || wait "$pid" 2>/dev/null
+  qv_fbserver_started="" qv_fbserver_session=""
   return 0
 }
 
@@ -233,17 +317,18 @@ SQL
 
   # A port taken between choosing and binding makes the server wait for it
   # rather than exit: another process's socket on the port means trying
-  # another port. Otherwise the server gets the time it needs to listen,
-  # however slow the machine (a real one listens within a second or two;
-  # after 5 s it is looked at once a second): the wait is reported after 5 s
-  # and every minute after, and only a server that has not listened in 5
-  # minutes, far beyond any machine's slowness, is given up like one that
-  # ended.
+  # another port, and so does a server that has ended (as one does at once
+  # when it cannot start), up to five attempts. A server that lives gets the
+  # time it needs to listen, however slow the machine (a real one listens
+  # within a second or two; after 5 s it is looked at once a second): the
+  # wait is reported after 5 s and every minute after, and 300 s after the
+  # first attempt began, far beyond any machine's slowness, the start is
+  # given up. Every time here is read from the clock.
   #
   # In a session of its own (setsid execs in place: the id stays), the
   # server is out of reach of a terminal's Ctrl-C and serves the tests until
   # they have ended.
-  local waited outcome="" monitor=""
+  local began="" elapsed report=5000 outcome="" monitor=""
   for attempt in 1 2 3 4 5; do
     port=$(qv_fbserver_free_port) || { qv_fbserver_fail "no free port found"; return 1; }
     qv_fbserver_conf "$folder" "$port"
@@ -260,36 +345,43 @@ SQL
       read -r -a fields <<<"${stat##*) }"
       qv_fbserver_started="${fields[19]:-}"
     fi
-    waited=0
+    qv_now
+    [[ -n "$began" ]] || began=$qv_now_ms
+    elapsed=$((qv_now_ms - began))
     outcome="process $qv_fbserver_pid ended"
     while qv_fbserver_running "$qv_fbserver_pid"; do
       qv_fbserver_port "$qv_fbserver_pid" "$port"
       case $? in
         0)
+          # Its processes now, stopped with it should it leave some.
+          qv_fbserver_members "$qv_fbserver_pid" "$qv_fbserver_started"
+          qv_fbserver_session="${qv_fbserver_member_ids[*]}"
           export QV_FB_HOST="127.0.0.1/$port" QV_FB_USER=QV_TEST QV_FB_PASSWORD="$password"
           export QV_FB_DIR="$folder/db"
           return 0 ;;
         2) outcome="port $port was taken by another process"; break ;;
       esac
-      if ((waited >= 3000)); then
-        outcome="process $qv_fbserver_pid did not listen on 127.0.0.1:$port in 300 s"
+      qv_now
+      elapsed=$((qv_now_ms - began))
+      if ((elapsed >= 300000)); then
+        outcome="process $qv_fbserver_pid did not listen on 127.0.0.1:$port, 300 s after the start began"
         echo "fbserver: $outcome: giving it up" >&2
         break
       fi
-      if ((waited % 600 == 50)); then
-        echo "fbserver: waiting $((waited / 10)) s so far for the private Firebird server" \
-          "(process $qv_fbserver_pid, $QV_FB_SERVER) to listen on 127.0.0.1:$port; given up after 300 s" >&2
+      if ((elapsed >= report)); then
+        echo "fbserver: waiting $((elapsed / 1000)) s so far for the private Firebird server" \
+          "(process $qv_fbserver_pid, $QV_FB_SERVER) to listen on 127.0.0.1:$port; the start is given up at 300 s" >&2
+        report=$((report + 60000))
       fi
-      # waited counts tenths of a second.
-      if ((waited < 50)); then
+      if ((elapsed < 5000)); then
         sleep 0.1
-        waited=$((waited + 1))
       else
         sleep 1
-        waited=$((waited + 10))
       fi
     done
-    qv_fbserver_kill
+    # Seen a moment ago: its session is still its own.
+    qv_fbserver_kill seen
+    ((elapsed >= 300000)) && break
   done
   qv_fbserver_fail "the private Firebird server did not start listening (last: $outcome): $(tail -c 500 "$folder/server.log" 2>/dev/null | tr '\n' ' ')"
 }
@@ -318,7 +410,8 @@ qv_run() {
   # A signal before the guard's id is known is acted on once it is.
   qv_run_launching=1
   setsid setpriv --pdeathsig TERM -- bash -c '. "$1"; shift; qv_run_guard "$@"' qv_run_guard \
-    "$qv_fbserver_script" "$shell" "$qv_run_folder" "$qv_fbserver_pid" "$qv_fbserver_started" "$@" 0<&0 &
+    "$qv_fbserver_script" "$shell" "$qv_run_folder" "$qv_fbserver_pid" "$qv_fbserver_started" \
+    "$qv_fbserver_session" "$@" 0<&0 &
   qv_run_pid=$!
   qv_run_launching=""
   [[ -n "$monitor" ]] && set -m
@@ -344,21 +437,22 @@ qv_run_members() {
   done
 }
 
-# qv_run_guard PARENT FOLDER SERVER STARTED COMMAND [ARG...]: the process
-# that qv_run starts in shell PARENT, with TERM as its parent-death signal.
-# It leads COMMAND's session, runs COMMAND and ends with its status.
+# qv_run_guard PARENT FOLDER SERVER STARTED SESSION COMMAND [ARG...]: the
+# process that qv_run starts in shell PARENT, with TERM as its parent-death
+# signal. It leads COMMAND's session, runs COMMAND and ends with its status.
 # - A TERM while PARENT lives is qv_run_interrupted's, sent to the whole
 #   group: the guard ends only after every other process of the group.
 # - A TERM after PARENT has gone (killed with KILL, as a CI time-out or
 #   `kill -9` does) means nobody else will clean up: the guard sends TERM to
-#   the group (KILL to what is left after 100 waits of 0.1 s, each after a
-#   look at the group: 10 s or more), waits until the server
-#   SERVER (started at STARTED) has ended (it had TERM from its own
-#   parent-death signal), and removes FOLDER.
+#   the group (KILL to what is left 10 s later by the clock), waits until the
+#   group has ended, stops the server SERVER (started at STARTED) and the
+#   processes SESSION of its session (qv_fbserver_session) as
+#   qv_fbserver_kill does (the server's own process had TERM from its
+#   parent-death signal; a child of it did not), and removes FOLDER.
 qv_run_guard() {
-  local parent="$1" folder="$2" server="$3" started="$4" command status=0 signalled="" stopping="" i
-  local stat fields
-  shift 4
+  local parent="$1" folder="$2" server="$3" started="$4" session="$5" command status=0 signalled="" stopping=""
+  local stat fields since
+  shift 5
   trap 'signalled=1' TERM
   # PARENT has gone: this process has another parent now.
   qv_run_orphaned() {
@@ -390,15 +484,18 @@ qv_run_guard() {
   qv_run_orphaned || exit 143
   trap '' TERM
   kill -TERM -- "-$BASHPID" 2>/dev/null
-  for ((i = 0; ; i++)); do
+  qv_now
+  since=$qv_now_ms
+  for (( ; ; )); do
     qv_run_members "$BASHPID"
     ((${#qv_run_member_ids[@]})) || break
     # The group is ours while this process is in it: its members are too.
-    ((i >= 100)) && kill -KILL "${qv_run_member_ids[@]}" 2>/dev/null
+    qv_now
+    ((qv_now_ms - since >= 10000)) && kill -KILL "${qv_run_member_ids[@]}" 2>/dev/null
     sleep 0.1
   done
   if [[ -n "$server" && -n "$started" ]]; then
-    qv_fbserver_pid=$server qv_fbserver_started=$started qv_fbserver_parent=any
+    qv_fbserver_pid=$server qv_fbserver_started=$started qv_fbserver_session=$session qv_fbserver_parent=any
     qv_fbserver_kill
   fi
   [[ -n "$folder" ]] && rm -rf "$folder"

@@ -11,14 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -262,7 +265,9 @@ bool exists(const std::string& path)
 }
 
 // The state letter and process group of process `pid`; state 0 when there is
-// no such process.
+// no such process. A process that is exiting (PF_EXITING among its flags) is
+// given state 'Z': it has closed its files, so the reader of its output may
+// look before the kernel has made it a zombie.
 std::pair<char, pid_t> stateOf(pid_t pid)
 {
     const std::string text = procFile("/proc/" + std::to_string(pid) + "/stat");
@@ -271,9 +276,12 @@ std::pair<char, pid_t> stateOf(pid_t pid)
         return {0, 0};
     std::istringstream rest(text.substr(close + 2));
     char state = 0;
-    pid_t ppid = 0, group = 0;
-    rest >> state >> ppid >> group;
-    return {state, group};
+    pid_t ppid = 0, group = 0, session = 0;
+    long terminal = 0, terminalGroup = 0;
+    unsigned long flags = 0;
+    rest >> state >> ppid >> group >> session >> terminal >> terminalGroup >> flags;
+    const unsigned long exiting = 0x4;
+    return {(flags & exiting) ? 'Z' : state, group};
 }
 
 // Whether process `pid` runs (exists and has not ended: a zombie waits only
@@ -360,6 +368,127 @@ std::string lineAfter(const std::string& text, const std::string& prefix)
         return "";
     const size_t start = at + prefix.size();
     return text.substr(start, text.find('\n', start) - start);
+}
+
+// The clock of the run's shells, simulated so that a slow machine is not
+// waited for. Every bash of the run reads EPOCHREALTIME from a file of the
+// test's (through BASH_ENV), and its sleep returns at once, moving that clock
+// on by the time asked plus the time of a look at /proc, 0.3 s (as measured
+// at load 45), so that counting sleeps and reading the clock disagree as they
+// do on a loaded machine. The clock stands (a sleep waits) while the server
+// the script started last (qv_fbserver_pid) runs without having said that it
+// has begun, by making the file begun.PID, so that a real process's start
+// cannot lag behind it; and from the time the file "hold" names
+// ("MICROSECONDS PORT") until something listens on that port (a real server
+// starting, or the test's own listener). TERM and KILL sent with kill are
+// written to "signals" with the clock; with QV_SIM_TRACE set, each sleep
+// writes "@clock MICROSECONDS" to the error output.
+struct SimulatedClock
+{
+    static constexpr long long start = 1000000000000000LL; // microseconds
+    static constexpr long long look = 300000;
+
+    explicit SimulatedClock(const TempFolder& folder) : dir(folder.path + "/sim")
+    {
+        std::filesystem::create_directory(dir);
+        std::ofstream(dir + "/clock") << start << "\n";
+        std::ofstream(dir + "/clock.sh")
+            << "qv_sim='" << dir << "'\n"
+               "unset EPOCHREALTIME\n"
+               "qv_sim_set() { qv_sim_now=$1; printf -v EPOCHREALTIME '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000)); }\n"
+               // Written in place by another process, the file may be read
+               // empty: the clock then keeps its time.
+               "qv_sim_read() { local now; { read -r now <\"$qv_sim/clock\"; } 2>/dev/null; [[ -z $now ]] || qv_sim_set \"$now\"; }\n"
+               "qv_sim_set "
+            << start << "\n"
+               "qv_sim_read\n"
+               "qv_sim_listened() {\n"
+               "  local hex local state table\n"
+               "  printf -v hex ':%04X' \"$1\"\n"
+               "  for table in /proc/net/tcp /proc/net/tcp6; do\n"
+               "    while read -r _ local _ state _; do\n"
+               "      [[ ${local: -5} == \"$hex\" && $state == 0A ]] && return 0\n"
+               "    done <\"$table\"\n"
+               "  done\n"
+               "  return 1\n"
+               "}\n"
+               "qv_sim_runs() {\n"
+               "  local stat\n"
+               "  { read -r stat <\"/proc/$1/stat\"; } 2>/dev/null && [[ ${stat##*) } != Z* ]]\n"
+               "}\n"
+               "sleep() {\n"
+               "  local fraction=000000 at port\n"
+               "  [[ $1 == *.* ]] && fraction=${1#*.}000000\n"
+               "  while [[ -n ${qv_fbserver_pid:-} && ! -e $qv_sim/begun.$qv_fbserver_pid ]] &&\n"
+               "        qv_sim_runs \"$qv_fbserver_pid\"; do\n"
+               "    command -p sleep 0.01\n"
+               "  done\n"
+               "  while { read -r at port <\"$qv_sim/hold\"; } 2>/dev/null && ((qv_sim_now >= at)); do\n"
+               "    qv_sim_listened \"$port\" && { command -p rm -f \"$qv_sim/hold\"; break; }\n"
+               "    command -p sleep 0.05\n"
+               "  done\n"
+               "  qv_sim_read\n"
+               "  qv_sim_set $((qv_sim_now + 10#${1%%.*} * 1000000 + 10#${fraction:0:6} + "
+            << look << "))\n"
+               "  echo \"$qv_sim_now\" >\"$qv_sim/clock\"\n"
+               "  [[ -z ${QV_SIM_TRACE:-} ]] || echo \"@clock $qv_sim_now\" >&2\n"
+               "  return 0\n"
+               "}\n"
+               "kill() {\n"
+               "  case $1 in -TERM|-KILL) echo \"${1#-} $qv_sim_now ${*:2}\" >>\"$qv_sim/signals\" ;; esac\n"
+               "  builtin kill \"$@\"\n"
+               "}\n";
+    }
+
+    std::string env() const { return "BASH_ENV=" + dir + "/clock.sh"; }
+
+    struct Signal
+    {
+        std::string name;   // TERM or KILL
+        long long at;       // microseconds
+        std::string target; // kill's other arguments
+    };
+    std::vector<Signal> signals() const
+    {
+        std::vector<Signal> result;
+        std::ifstream file(dir + "/signals");
+        for (std::string line; std::getline(file, line);) {
+            std::istringstream fields(line);
+            Signal s;
+            fields >> s.name >> s.at;
+            std::getline(fields >> std::ws, s.target);
+            result.push_back(s);
+        }
+        return result;
+    }
+
+    std::string dir;
+};
+
+// Seconds between two of the simulated clock's readings.
+double seconds(long long from, long long to)
+{
+    return static_cast<double>(to - from) / 1e6;
+}
+
+// Whether a socket listens on TCP port `port` (any address).
+bool listenedOn(int port)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, ":%04X", port);
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::istringstream lines(procFile(table));
+        std::string line;
+        std::getline(lines, line); // the heading
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (local.size() >= 5 && local.compare(local.size() - 5, 5, hex) == 0 && state == "0A")
+                return true;
+        }
+    }
+    return false;
 }
 
 TEST(PrivateServer, ServesTheRunThenGoesWithEverythingItMade)
@@ -483,26 +612,27 @@ TEST(PrivateServer, StopsNoProcessThatTookTheIdOfItsServer)
 }
 
 // A server that is still starting is given the time it needs, however slow
-// the machine (short of minutes). The script's clock runs fast here: its
-// sleep (a function handed down through the environment) returns at once and
-// counts, and the server listens only after 300 of the script's waits (0.1 s
-// each for 5 s, then 1 s each: over four minutes).
+// the machine (short of minutes). The script's clock is simulated
+// (SimulatedClock): the server starts listening only 250 s by that clock
+// after it began, and the clock then stands until it listens.
 TEST(PrivateServer, WaitsForAServerThatIsSlowToStart)
 {
     if (::access("/usr/sbin/firebird", X_OK) != 0)
         GTEST_SKIP() << "no Firebird server program installed";
     TempFolder folder;
-    const std::string ticks = folder.path + "/ticks", starts = folder.path + "/starts";
+    SimulatedClock clock(folder);
+    const std::string starts = folder.path + "/starts";
     folder.write("server",
                  "#!/bin/bash\n"
                  "echo >>'" + starts + "'\n"
-                 "touch '" + ticks + "'\n"
-                 "until=$(( $(wc -l <'" + ticks + "') + 300 ))\n"
-                 "while (( $(wc -l <'" + ticks + "') < until )); do command -p sleep 0.05; done\n"
+                 ": >\"$qv_sim/begun.$$\"\n"
+                 "began=$qv_sim_now\n"
+                 "while qv_sim_read; ((qv_sim_now < began + 250000000)); do command -p sleep 0.05; done\n"
+                 "port=$(sed -n 's/^RemoteServicePort = //p' \"$FIREBIRD/firebird.conf\")\n"
+                 "echo \"$qv_sim_now $port\" >\"$qv_sim/hold\"\n"
                  "exec /usr/sbin/firebird \"$@\"\n",
                  true);
-    ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
-                   "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"});
+    ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server", clock.env()});
     std::map<std::string, std::string> facts = run.facts();
     ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts: " << run.ending();
     EXPECT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the slow server was given up";
@@ -583,7 +713,9 @@ TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
     const Case cases[] = {
         {"a child that ends on TERM, as a test runner's tests do; the server (when installed) runs too",
          false, true, false},
-        {"a child that ignores TERM is killed after a wait (the script's clock simulated)", true, false, false},
+        {"a child that ignores TERM is killed 10 s after TERM by the clock (simulated: a look at /proc "
+         "takes 0.3 s besides its sleep)",
+         true, false, false},
         {"KILL while the interrupted script waits for a child that ignores TERM", true, false, true},
     };
     const bool installed = ::access("/usr/sbin/firebird", X_OK) == 0;
@@ -611,8 +743,9 @@ TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
         std::vector<std::string> env{"TMPDIR=" + d};
         if (!c.withServer || !installed)
             env.push_back("QV_FB_SERVER=/nonexistent/firebird");
+        SimulatedClock clock(folder);
         if (c.ignoresTerm)
-            env.push_back("BASH_FUNC_sleep%%=() { :; }");
+            env.push_back(clock.env());
         ScriptRun run(env, runArgs({"bash", d + "/command.sh"}), true);
         const std::string ready = run.readUntil("READY");
         ASSERT_NE(std::string::npos, ready.find("READY")) << ready;
@@ -636,11 +769,28 @@ TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
 
         EXPECT_EQ("", listed(runningInGroup(group))) << "processes of the command still run: " << output;
         const std::string result = lineAfter(output, "RESULT ");
-        if (c.ignoresTerm)
+        if (c.ignoresTerm) {
             EXPECT_EQ("", result) << "the child ignoring TERM ended by itself: " << output;
-        else
+            // The guard's TERM to the group (the last before a KILL: an
+            // interrupted script sends one first), then KILL to what is left.
+            long long term = -1, kill = -1;
+            for (const SimulatedClock::Signal& s : clock.signals()) {
+                if (s.name == "TERM" && s.target.rfind("-- -", 0) == 0 && kill < 0)
+                    term = s.at;
+                if (s.name == "KILL" && term >= 0 && kill < 0)
+                    kill = s.at;
+            }
+            EXPECT_GE(term, 0) << "the guard never sent TERM to the group";
+            EXPECT_GE(kill, 0) << "the guard never sent KILL";
+            if (term >= 0 && kill >= 0) {
+                EXPECT_TRUE(seconds(term, kill) >= 10 &&
+                            seconds(term, kill) < 10 + seconds(0, 100000 + SimulatedClock::look))
+                    << "KILL came " << seconds(term, kill) << " s after TERM by the clock";
+            }
+        } else {
             EXPECT_EQ("TERM present", result)
                 << "expected the child told to end while the run's folder was still there: " << output;
+        }
         for (pid_t server : servers)
             EXPECT_FALSE(running(server)) << "server " << server << " runs on after the run's folder went";
         std::vector<std::string> left;
@@ -651,76 +801,274 @@ TEST(PrivateServer, KilledWithKillLeavesNothingOfTheRunBehind)
     }
 }
 
-// A server that lives but never listens is reported while it is waited for
-// and given up after 5 minutes like one that ends at once: the next
-// attempts, then the reason in QV_FB_UNAVAILABLE. The script's clock runs
-// fast (its sleep counts and returns at once); the never-listening server
-// ends by itself only after 3100 of the script's waits, each of at least
-// 0.1 s, so well past 5 minutes.
+// A server that lives but never listens is reported while it is waited for,
+// and the start is given up 300 s after it began, by the clock: one bound for
+// the whole start, not one per attempt. Another port is tried only when the
+// port is taken by another process or the server ends at once. The script's
+// clock is simulated (SimulatedClock): a look at /proc takes 0.3 s besides
+// each sleep, so that counting sleeps would say 5 s where 20 s have passed.
+// A never-listening server ignores TERM and has a child, and the run leaves
+// neither behind: KILL follows TERM 10 s later by the clock, to its whole
+// session.
 TEST(PrivateServer, GivesUpAServerThatNeverListens)
 {
     struct Case
     {
         const char* reason;
         bool lives;
+        bool portTaken;
     };
     const Case cases[] = {
-        {"a server that ends at once: the outcome to match", false},
-        {"a server that lives and never listens", true},
+        {"a server that ends at once: the next port is tried, five times", false, false},
+        {"a server that lives and never listens: waited for, then given up without another attempt", true, false},
+        {"the first port is taken by another process 100 s into the start: another port is tried, and "
+         "the start is still given up 300 s after it began",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         TempFolder folder;
-        const std::string ticks = folder.path + "/ticks", log = folder.path + "/log";
-        folder.write("ticks", "");
+        SimulatedClock clock(folder);
+        const std::string log = folder.path + "/log";
+        // START PID CLOCK PORT CHILD for each server started. A living one
+        // then says it has begun; one that ends does not, so that the clock
+        // stands until it has ended.
         if (c.lives)
             folder.write("server",
                          "#!/bin/bash\n"
-                         "echo \"START $$\" >>'" + log + "'\n"
-                         "trap 'echo \"TERM $$\" >>\"" + log + "\"; exit 0' TERM\n"
-                         "until=$(( $(wc -l <'" + ticks + "') + 3100 ))\n"
-                         "while (( $(wc -l <'" + ticks + "') < until )); do command -p sleep 0.2 & wait $!; done\n"
-                         "echo \"SELF $$\" >>'" + log + "'\n",
+                         "port=$(sed -n 's/^RemoteServicePort = //p' \"$FIREBIRD/firebird.conf\")\n"
+                         "trap '' TERM\n"
+                         "command -p sleep 120 & child=$!\n"
+                         "first=; [[ -e '" + log + "' ]] || first=1\n"
+                         "echo \"START $$ $qv_sim_now $port $child\" >>'" + log + "'\n" +
+                             (c.portTaken ? "[[ -z $first ]] || echo \"$((qv_sim_now + 100000000)) $port\" >\"$qv_sim/hold\"\n"
+                                          : "") +
+                             ": >\"$qv_sim/begun.$$\"\n"
+                             "wait $child\n"
+                             "echo \"SELF $$\" >>'" + log + "'\n",
                          true);
         else
-            folder.write("server", "#!/bin/bash\necho \"START $$\" >>'" + log + "'\nexit 1\n", true);
-        ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server",
-                       "BASH_FUNC_sleep%%=() { echo >>'" + ticks + "'; }"},
+            folder.write("server",
+                         "#!/bin/bash\n"
+                         "echo \"START $$ $qv_sim_now 0 0\" >>'" + log + "'\n"
+                         "exit 1\n",
+                         true);
+        ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server", clock.env(), "QV_SIM_TRACE=1"},
                       runArgs({"bash", "-c", reporter}), false, true);
+        int taken = -1; // the test's own listener on the first port
+        if (c.portTaken) {
+            // Once the clock stands at the time the first server named.
+            long long at = 0, now = 0;
+            std::string port;
+            while (!(std::ifstream(clock.dir + "/hold") >> at >> port))
+                ::usleep(10000);
+            while (!(std::ifstream(clock.dir + "/clock") >> now) || now < at)
+                ::usleep(10000);
+            taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(std::atoi(port.c_str())));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const int one = 1;
+            ::setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            EXPECT_EQ(0, ::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address)) << port;
+            EXPECT_EQ(0, ::listen(taken, 1));
+        }
         const std::string output = run.readUntil("END");
         std::map<std::string, std::string> facts;
+        // The waits reported: the seconds they say and the clock when said.
+        std::vector<std::pair<int, long long>> waits;
+        std::string reported;
+        long long now = SimulatedClock::start;
         std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
             if (line.rfind("QV_FB_", 0) == 0)
                 facts[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+            else if (line.rfind("@clock ", 0) == 0)
+                now = std::atoll(line.c_str() + 7);
+            else if (line.rfind("fbserver: waiting ", 0) == 0) {
+                waits.emplace_back(std::atoi(line.c_str() + 18), now);
+                reported += line + "\n";
+            }
+        }
         ASSERT_NE(std::string::npos, output.find("END\n")) << "the command never ran: " << output
                                                              << run.ending();
         EXPECT_EQ("", facts["QV_FB_HOST"]) << output;
-        EXPECT_NE("", facts["QV_FB_UNAVAILABLE"]) << output;
         EXPECT_EQ(7, run.finish());
+        if (taken >= 0)
+            ::close(taken);
 
+        struct Started
+        {
+            pid_t pid;
+            long long at;
+            std::string port;
+            pid_t child;
+        };
+        std::vector<Started> started;
+        int self = 0;
         std::ifstream logFile(log);
-        std::map<std::string, int> counts;
-        std::vector<pid_t> started;
-        for (std::string word, pid; logFile >> word >> pid;) {
-            ++counts[word];
+        for (std::string line; std::getline(logFile, line);) {
+            std::istringstream fields(line);
+            std::string word;
+            Started s{};
+            fields >> word >> s.pid >> s.at >> s.port >> s.child;
             if (word == "START")
-                started.push_back(static_cast<pid_t>(std::atoi(pid.c_str())));
+                started.push_back(s);
+            else if (word == "SELF")
+                ++self;
         }
-        EXPECT_EQ(5, counts["START"]) << "servers started (the attempts)";
-        for (pid_t pid : started)
-            EXPECT_FALSE(running(pid)) << "server " << pid << " runs on";
-        if (c.lives) {
-            // Stopped with TERM, or with KILL when its trap has not run by
-            // the end of the script's (simulated) wait.
-            EXPECT_EQ(0, counts["SELF"]) << "servers that ended by themselves, never given up";
-            EXPECT_NE(std::string::npos, output.find("fbserver: waiting 5 s so far for the private Firebird server"))
-                << "the wait was not reported: " << output;
-            EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("did not listen"))
-                << facts["QV_FB_UNAVAILABLE"];
-        } else {
-            EXPECT_EQ(std::string::npos, output.find("fbserver: waiting")) << output;
+        ASSERT_FALSE(started.empty()) << output;
+        for (const Started& s : started) {
+            EXPECT_FALSE(running(s.pid)) << "server " << s.pid << " runs on";
+            if (s.child > 0) {
+                EXPECT_FALSE(running(s.child)) << "the child " << s.child << " of server " << s.pid << " runs on";
+                ::kill(s.child, SIGKILL); // the test's own, should it run on
+            }
         }
+        if (!c.lives) {
+            EXPECT_EQ(5u, started.size()) << "servers started (the attempts)";
+            EXPECT_TRUE(waits.empty()) << reported;
+            EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("ended")) << facts["QV_FB_UNAVAILABLE"];
+            continue;
+        }
+        EXPECT_EQ(0, self) << "servers that ended by themselves, never given up";
+        EXPECT_NE(std::string::npos, facts["QV_FB_UNAVAILABLE"].find("did not listen")) << facts["QV_FB_UNAVAILABLE"];
+        EXPECT_EQ(c.portTaken ? 2u : 1u, started.size()) << "servers started (the attempts)";
+        if (c.portTaken && started.size() >= 2) {
+            EXPECT_NE(started[0].port, started[1].port) << "the taken port was tried again";
+        }
+
+        // The start began at the clock's start (nothing sleeps before the
+        // first server is started). The wait is reported after 5 s and every
+        // minute after: each report at the first look past its mark, saying
+        // the time the clock gives.
+        const double step = seconds(0, 1000000 + SimulatedClock::look);
+        const std::vector<int> marks{5, 65, 125, 185, 245};
+        EXPECT_EQ(marks.size(), waits.size()) << reported;
+        for (size_t i = 0; i < marks.size() && i < waits.size(); ++i) {
+            const double passed = seconds(SimulatedClock::start, waits[i].second);
+            EXPECT_TRUE(passed >= marks[i] && passed < marks[i] + step)
+                << "the report of the " << marks[i] << " s mark came " << passed << " s into the start";
+            EXPECT_EQ(static_cast<int>(passed), waits[i].first)
+                << "a report said " << waits[i].first << " s so far " << passed << " s into the start";
+        }
+
+        // Given up 300 s after the start began: TERM to the last server, and
+        // KILL 10 s later (it ignores TERM).
+        const Started& last = started.back();
+        long long term = -1, kill = -1;
+        for (const SimulatedClock::Signal& s : clock.signals()) {
+            if (s.target != std::to_string(last.pid))
+                continue;
+            if (s.name == "TERM" && term < 0)
+                term = s.at;
+            if (s.name == "KILL" && kill < 0)
+                kill = s.at;
+        }
+        ASSERT_GE(term, 0) << "the last server was never sent TERM";
+        const double givenUp = seconds(SimulatedClock::start, term);
+        EXPECT_TRUE(givenUp >= 300 && givenUp < 300 + step)
+            << "given up " << givenUp << " s after the start began (the last attempt began "
+            << seconds(SimulatedClock::start, last.at) << " s in)";
+        ASSERT_GE(kill, 0) << "the server ignoring TERM was never sent KILL";
+        EXPECT_TRUE(seconds(term, kill) >= 10 && seconds(term, kill) < 10 + seconds(0, 100000 + SimulatedClock::look))
+            << "KILL came " << seconds(term, kill) << " s after TERM by the clock";
+    }
+}
+
+// A server program may run the server as its child instead of exec'ing it (a
+// wrapper script): the server is then a process of the session the script
+// started, not the process itself, and goes with that session however the
+// run ends. Such a server serves the run like any other.
+TEST(PrivateServer, LeavesNothingOfAServerRunAsAChild)
+{
+    if (::access("/usr/sbin/firebird", X_OK) != 0)
+        GTEST_SKIP() << "no Firebird server program installed";
+    enum class Ending { Normal, Term, Kill };
+    struct Case
+    {
+        const char* reason;
+        const char* wrapper; // after logging its port
+        Ending ending;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"the server runs as the program's child; the run ends normally",
+         "/usr/sbin/firebird \"$@\"\n", Ending::Normal, true},
+        {"the server runs as the program's child; the script is interrupted with TERM",
+         "/usr/sbin/firebird \"$@\"\n", Ending::Term, true},
+        {"the server runs as the program's child; the script is killed with KILL (its guard cleans up)",
+         "/usr/sbin/firebird \"$@\"\n", Ending::Kill, true},
+        {"the program starts the server and ends at once: each attempt ends and leaves a server, until the "
+         "start is given up",
+         "/usr/sbin/firebird \"$@\" &\nexit 1\n", Ending::Normal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        const std::string log = folder.path + "/log";
+        folder.write("server",
+                     "#!/bin/bash\n"
+                     "sed -n 's/^RemoteServicePort = //p' \"$FIREBIRD/firebird.conf\" >>'" + log + "'\n" +
+                         c.wrapper,
+                     true);
+        // The processes of the run's server folder (under TMPDIR), whoever
+        // their parent is now; zombies have ended.
+        const auto ours = [&folder] {
+            return processesWhere([&folder](pid_t pid) {
+                const std::string root = environmentOf(pid)["FIREBIRD"];
+                return running(pid) && root.rfind(folder.path + "/", 0) == 0 &&
+                       root.size() > 7 && root.compare(root.size() - 7, 7, "/server") == 0;
+            });
+        };
+        // They are the test's own (started from its folder): whatever is
+        // left is ended when the case ends, however it ends. KILL: one still
+        // starting may not end on TERM.
+        struct EndLeft
+        {
+            const decltype(ours)& find;
+            ~EndLeft()
+            {
+                for (pid_t pid : find())
+                    ::kill(pid, SIGKILL);
+                while (!find().empty())
+                    ::usleep(100000);
+            }
+        } endLeft{ours};
+        std::string output;
+        std::vector<pid_t> left;
+        {
+            ScriptRun run({"QV_FB_SERVER=" + folder.path + "/server", "TMPDIR=" + folder.path},
+                          runArgs({"bash", "-c", reporter}), c.ending == Ending::Kill);
+            std::map<std::string, std::string> facts = run.facts();
+            ASSERT_FALSE(facts.empty()) << "the script ended without giving the facts: " << run.ending();
+            if (c.serves) {
+                EXPECT_EQ("", facts["QV_FB_UNAVAILABLE"]) << "the server run as a child did not serve";
+                EXPECT_EQ(0u, facts["QV_FB_HOST"].find("127.0.0.1/")) << facts["QV_FB_HOST"];
+            } else {
+                EXPECT_NE("", facts["QV_FB_UNAVAILABLE"]);
+            }
+            if (c.ending == Ending::Normal) {
+                EXPECT_EQ(7, run.finish());
+            } else {
+                ::kill(c.ending == Ending::Term ? run.pid : -run.pid, c.ending == Ending::Term ? SIGTERM : SIGKILL);
+                // Every process of the run holds the output: its end is theirs.
+                output = run.readAll();
+                const int status = run.finish();
+                if (c.ending == Ending::Term) {
+                    EXPECT_EQ(143, status);
+                }
+            }
+            output += run.readAll();
+            left = ours();
+        }
+        EXPECT_EQ("", listed(left)) << "processes of the server's session run on after the run: " << output;
+        std::ifstream ports(log);
+        int attempts = 0;
+        for (int port; ports >> port; ++attempts)
+            EXPECT_FALSE(listenedOn(port)) << "something still listens on port " << port;
+        EXPECT_EQ(c.serves ? 1 : 5, attempts) << "servers started (the attempts)";
     }
 }
 
