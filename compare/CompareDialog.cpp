@@ -43,6 +43,9 @@ void CompareDialog::addPages()
         notebook->AddPage(page, name, false);
     }
     notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &CompareDialog::OnPageClose, this);
+    // The buttons are made enabled, and idle time would correct them only
+    // after the window was first drawn.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void CompareDialog::OnPageClose(wxAuiNotebookEvent& event)

@@ -33,6 +33,11 @@ ComparePanel::ComparePanel(wxWindow* parent, DataGridRows* rows, const wxString&
     grid = new DataGrid(this, wxID_ANY);
     grid->SetTable(new DataGridTable(rows), true, wxGrid::wxGridSelectCells);
     grid->sizeColumnsFromFirstRows(100);
+    // The toolkit would put the cursor on the first cell only while first
+    // drawing the grid, after its cells, and tell no one: the buttons would
+    // then act on a row that was not drawn as their target.
+    if (grid->GetNumberRows() > 0 && grid->GetNumberCols() > 0)
+        grid->SetGridCursor(0, 0);
     mainSizer->Add(grid, 1, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
     createFindBar();

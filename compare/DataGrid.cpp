@@ -341,7 +341,7 @@ wxString DataGrid::selectionText() const
     return selectionCopyText(
         rowCount, colCount,
         [&](int r, int c) { return r >= top && r <= bottom && c >= left && c <= right && IsInSelection(r, c); },
-        [&](int r, int c) { return table->getCellText(r, c); }, GetGridCursorRow(), GetGridCursorCol());
+        [&](int r, int c) { return table->GetValue(r, c); }, GetGridCursorRow(), GetGridCursorCol());
 }
 
 bool DataGrid::copyTextToClipboard(const wxString& text)
@@ -414,6 +414,11 @@ void DataGrid::OnKeyDown(wxKeyEvent& event)
             selectWholeLines(wxVERTICAL);
             return;
         }
+    }
+    // The toolkit's own copy keys copy here, the way the menu's Copy does.
+    if (event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'C' || event.GetKeyCode() == WXK_INSERT)) {
+        copySelection();
+        return;
     }
     event.Skip();
 }

@@ -22,7 +22,7 @@ public:
     int GetNumberRows() override;
     int GetNumberCols() override;
     bool IsEmptyCell(int row, int col) override;
-    // The cell as the grid shows it (shownText); copying takes getCellText.
+    // The cell as the grid shows it (shownText), also as it is copied.
     wxString GetValue(int row, int col) override;
     // The cell's text itself, every character kept; "[null]" for NULL.
     wxString getCellText(int row, int col);
@@ -83,9 +83,10 @@ public:
     // column (wxVERTICAL).
     void selectWholeLines(int orientation);
     void showCopyMenu(int x, int y);
+    // The menu's Copy and the copy keys (Ctrl+C, Ctrl+Insert).
     void copySelection();
-    // What copySelection puts on the clipboard: the cells' texts as they
-    // are, not as shown.
+    // What copySelection puts on the clipboard: the cells as shown, each
+    // NUL as its mark, since the clipboard's text ends at a NUL.
     wxString selectionText() const;
     // False after a failure, which has been shown.
     bool copyTextToClipboard(const wxString& text);

@@ -12,10 +12,14 @@
 #include "tests/compare/CompareFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/control.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -689,8 +693,9 @@ TEST_F(Actions, TheRowAnActionWouldTakeIsDrawnMarked)
     createA();
     openA("", {{L"1", L"one"}, {L"2", L"two"}, {L"3", L"three"}});
     const wxColour marked(153, 153, 204), plainNew(255, 204, 204);
+    grid->SetGridCursor(2, 0);
     selectRows({0});
-    EXPECT_EQ(grid->getMarkedRow(), -1) << "a row selected whole is drawn as selected";
+    EXPECT_EQ(grid->getMarkedRow(), -1) << "a row selected whole, the cursor on another, is drawn as selected";
     clickButton(panel->insertButton);
     ASSERT_EQ(shown(0), "2,3");
     ASSERT_FALSE(grid->IsSelection()) << "the inserted row took its selection with it";
@@ -1081,6 +1086,122 @@ protected:
         return ::testing::AssertionSuccess() << state.str();
     }
 
+    // Opens the comparer as a run does: the window made, the same records
+    // compared with tables A and B (each holding tableRows) into its
+    // results, the pages added under the busy cursor, the window shown
+    // modally; whileShown runs inside the window's own loop.
+    void openAsARunDoes(const std::string& tableRows, const std::vector<std::vector<const wchar_t*>>& records,
+                        const std::function<void()>& beforeShown, const std::function<void()>& whileShown)
+    {
+        dlg.reset();
+        t.exec("delete from A; delete from B" + (tableRows.empty() ? std::string() : ";" + tableRows));
+        std::string toB = tableRows;
+        for (size_t at = toB.find("into A "); at != std::string::npos; at = toB.find("into A ", at))
+            toB.replace(at, 7, "into B ");
+        if (!toB.empty())
+            t.exec(toB);
+        NodeData* id = column("ID", true);
+        NodeData* name = column("NAME");
+        NodeData* note = column("NOTE", false, false, true);
+        NodeData* extra = column("EXTRA");
+        extra->type = NodeKind::VirtualNone;
+        dlg = std::make_unique<CompareDialog>(nullptr);
+        getDatabaseSession().startTransaction();
+        for (const char* table : {"A", "B"}) {
+            auto& slot = (*dlg->getResults())[tableNode(table)];
+            slot = std::make_unique<DataGridRows>();
+            compareNodes(*slot, table, {id, name, note, extra}, records);
+        }
+        getDatabaseSession().commit();
+        {
+            wxBusyCursor busy;
+            dlg->addPages();
+        }
+        beforeShown();
+        showModalWithSteps(*dlg, {whileShown});
+        dlg.reset();
+    }
+
+    // The page of the table, made the one the checks look at.
+    void lookAt(const wxString& tableName)
+    {
+        wxAuiNotebook* book = dlg->getNotebook();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (book->GetPageText(i) == tableName)
+                panel = dynamic_cast<ComparePanel*>(book->GetPage(i));
+        grid = panel->grid;
+        table_ = grid->getDataGridTable();
+        rows = table_->getRows();
+    }
+
+    // The row each grid's cells were last drawn marked with: its marked row
+    // when its window's last paint began (each cell is drawn with what it
+    // finds then).
+    std::map<const DataGrid*, int> drawnMarked;
+    void watchDrawing(DataGrid* g)
+    {
+        g->GetGridWindow()->Bind(wxEVT_PAINT, [this, g](wxPaintEvent& e) {
+            drawnMarked[g] = g->getMarkedRow();
+            e.Skip();
+        });
+    }
+    // Lets the window draw the grid, redraw what it asked for since and run
+    // its idle time (the buttons' update); false when it was never drawn.
+    bool letItDraw(DataGrid* g)
+    {
+        const wxLongLong giveUp = wxGetUTCTimeMillis() + 60000;
+        while (!drawnMarked.count(g) && wxGetUTCTimeMillis() < giveUp) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        g->GetGridWindow()->Update();
+        wxYield();
+        return drawnMarked.count(g) == 1;
+    }
+
+    // The three buttons as the window left them: the mnemonic letter of
+    // each enabled one, "-" for each disabled one ("-U-": Update alone).
+    std::string enabledLetters()
+    {
+        std::string out;
+        for (wxButton* b : {panel->insertButton, panel->updateButton, panel->deleteButton})
+            out += b->IsEnabled() ? mnemonicOf(b) : '-';
+        return out;
+    }
+    static char mnemonicOf(wxButton* b)
+    {
+        wxString text;
+        const int at = wxControl::FindAccelIndex(b->GetLabel(), &text);
+        return at >= 0 ? char(wxToupper(text[size_t(at)]).GetValue()) : '?';
+    }
+
+    // Alt+letter as GTK delivers it: first to the focused grid, which must
+    // leave it alone, then to the mnemonics, which press the page's button
+    // with that letter only while the button is enabled.
+    void pressAlt(char letter)
+    {
+        wxWindow* focused = grid->GetGridWindow();
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+            wxKeyEvent key(type);
+            key.m_keyCode = type == wxEVT_KEY_DOWN ? letter : letter - 'A' + 'a';
+            key.m_uniChar = wxChar(key.m_keyCode);
+            key.m_altDown = true;
+            key.SetEventObject(focused);
+            EXPECT_FALSE(focused->ProcessWindowEvent(key)) << "the grid took Alt+" << letter;
+        }
+        for (wxButton* b : {panel->insertButton, panel->updateButton, panel->deleteButton})
+            if (mnemonicOf(b) == letter && b->IsEnabled())
+                clickButton(b);
+    }
+
+    // Every row of the table, "ID:NAME/NOTE" in key order, "[null]" for NULL.
+    std::string tableHolds(const char* table)
+    {
+        return t.scalar("select coalesce(cast(list(x, ',') as varchar(2000)), '') from (select ID || ':' ||"
+                        " coalesce(NAME, '[null]') || '/' || coalesce(NOTE, '[null]') x from " +
+                        std::string(table) + " order by ID)");
+    }
+
     // NAME and NOTE of the table row with the key, "[null]" for NULL,
     // "none" without the row.
     std::string stored(const wxString& key)
@@ -1185,5 +1306,86 @@ TEST_F(NextTarget, AfterEveryActionTheMarkedRowIsWhatTheButtonsTake)
         wxTEST_DIALOG(clickButton(next), RecordBoxes(&box));
         ASSERT_EQ(box.count, 0) << box.message;
         EXPECT_EQ(stored(key), expected) << "the next click takes the marked row " << marked;
+    }
+}
+
+// The comparer as a run opens it, and each page as a tab shows it: the row
+// drawn as the next target is the row marked, the buttons the window
+// enabled by itself offer that row and nothing else, and its Alt shortcut
+// writes that row.
+TEST_F(NextTarget, FromItsFirstDrawingEachPageShowsWhatTheButtonsTake)
+{
+    struct Case
+    {
+        const char* reason;
+        const char* tableRows;
+        std::vector<std::vector<const wchar_t*>> records;
+        const char* markedKey; // the first row's key; nullptr: nothing marked
+        char action;           // the Alt letter of the button that takes it
+        const char* after;     // the table after the Alt shortcuts
+    };
+    createA();
+    t.exec("create table B (ID integer not null primary key, "
+           "NAME varchar(20) check (NAME is null or NAME <> 'bad'), NOTE varchar(20), "
+           "EXTRA varchar(20) default 'dflt')");
+    const char* const pairAndIdentical = "insert into A (ID, NAME, NOTE) values (2, 'two', 'n2');"
+                                         "insert into A (ID, NAME, NOTE) values (3, 'three', 'n3')";
+    const Case cases[] = {
+        {"a pair first: Update", pairAndIdentical, {{L"2", L"TWO", L"N2"}, {L"1", L"one"}, {L"3", L"three", L"n3"}},
+         "2", 'U', "2:TWO/N2,3:three/n3"},
+        {"a new row first: Insert", pairAndIdentical, {{L"1", L"one"}, {L"2", L"TWO", L"N2"}, {L"3", L"three", L"n3"}},
+         "1", 'N', "1:one/[null],2:two/n2,3:three/n3"},
+        {"a row missing from the input first: Delete", "insert into A (ID, NAME) values (8, 'eight')", {}, "8", 'D',
+         ""},
+        {"an identical row first: nothing is marked and no button takes a row", pairAndIdentical,
+         {{L"3", L"three", L"n3"}, {L"2", L"TWO", L"N2"}, {L"1", L"one"}}, nullptr, 0, "2:two/n2,3:three/n3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        drawnMarked.clear();
+        bool checked = false;
+        auto checkPage = [&](const std::string& tableName, const char* how) {
+            SCOPED_TRACE(how);
+            lookAt(tableName);
+            ASSERT_TRUE(letItDraw(grid)) << "the grid was never drawn";
+            const std::string enabled = enabledLetters();
+            const int marked = grid->getMarkedRow();
+            EXPECT_EQ(drawnMarked[grid], marked) << "the row drawn marked is the row marked";
+            EXPECT_EQ(marked < 0 ? std::string("none") : table_->GetValue(marked, 0).utf8_string(),
+                      c.markedKey ? c.markedKey : "none");
+            EXPECT_TRUE(drawingAgreesWithButtons());
+            EXPECT_EQ(enabled, enabledLetters()) << "the buttons as the window enabled them itself";
+            ShownBox box;
+            // The other shortcuts first: they take nothing.
+            for (char letter : {'N', 'U', 'D'})
+                if (letter != c.action)
+                    wxTEST_DIALOG(pressAlt(letter), RecordBoxes(&box));
+            if (c.action)
+                wxTEST_DIALOG(pressAlt(c.action), RecordBoxes(&box));
+            EXPECT_EQ(box.count, 0) << box.message;
+            EXPECT_EQ(tableHolds(tableName.c_str()), c.after) << "the database got the row drawn, and only it";
+        };
+        openAsARunDoes(
+            c.tableRows, c.records,
+            [&] {
+                for (const char* table : {"A", "B"}) {
+                    lookAt(table);
+                    watchDrawing(grid);
+                    const std::string enabled = enabledLetters();
+                    panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                    EXPECT_EQ(enabled, enabledLetters()) << table << ": the buttons before the window shows";
+                }
+            },
+            [&] {
+                wxAuiNotebook* book = dlg->getNotebook();
+                const std::string first = book->GetPageText(size_t(book->GetSelection())).utf8_string();
+                const std::string second = first == "A" ? "B" : "A";
+                checkPage(first, "the page shown at opening");
+                lookAt(second);
+                book->SetSelection(size_t(book->GetPageIndex(panel)));
+                checkPage(second, "the other page, its tab chosen");
+                checked = true;
+            });
+        EXPECT_TRUE(checked) << "the window ended before the checks";
     }
 }

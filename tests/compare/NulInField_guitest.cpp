@@ -2,7 +2,7 @@
 // comparer's Insert and Update, on connections of three sets and into
 // columns of several kinds: each value is stored whole (read back byte for
 // byte), and the comparison tells such a text from the same text cut at the
-// NUL.
+// NUL. The comparer's grid shows it as its mark, and copies it so.
 #include "compare/CompareDialog.h"
 
 #include "compare/ComparePanel.h"
@@ -14,6 +14,7 @@
 #include "support/ToolkitCriticals.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,65 @@ const char* const columnsSql = " (ID integer not null primary key, V varchar(10)
 const char* const kindColumns[] = {"V", "C", "W", "BL"};
 
 wxString withNul(const char* text, size_t length) { return wxString(text, wxConvUTF8, length); }
+
+// The grid's ways to copy: the context menu's "Copy" and the copy keys.
+enum class CopyRoad { Menu, CtrlC, CtrlInsert };
+const CopyRoad copyRoads[] = {CopyRoad::Menu, CopyRoad::CtrlC, CopyRoad::CtrlInsert};
+
+const char* nameOf(CopyRoad road)
+{
+    switch (road) {
+    case CopyRoad::Menu: return "the context menu's Copy";
+    case CopyRoad::CtrlC: return "Ctrl+C";
+    case CopyRoad::CtrlInsert: return "Ctrl+Insert";
+    }
+    return "?";
+}
+
+// Copies the grid's selection by one road and reads the clipboard back;
+// "[nothing copied]" when the clipboard kept what it held.
+wxString copiedBy(DataGrid* grid, CopyRoad road)
+{
+    const wxString untouched = "[nothing copied]";
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(untouched));
+        wxTheClipboard->Close();
+    }
+    ShownBox box;
+    if (road == CopyRoad::Menu) {
+        // What choosing the menu's item sends to the grid.
+        wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
+        copy.SetEventObject(grid);
+        wxTEST_DIALOG(grid->ProcessWindowEvent(copy), RecordBoxes(&box));
+    } else {
+        // As wxGTK delivers a key: down to the focused grid window, which
+        // hands it to the grid; the character follows when nobody took it.
+        wxWindow* focused = grid->GetGridWindow();
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = road == CopyRoad::CtrlC ? int('C') : int(WXK_INSERT);
+        down.m_rawCode = road == CopyRoad::CtrlC ? 0x63 : 0xff63; // GDK_KEY_c, GDK_KEY_Insert
+        down.m_controlDown = true;
+        down.SetEventObject(focused);
+        bool taken = false;
+        wxTEST_DIALOG(taken = focused->ProcessWindowEvent(down), RecordBoxes(&box));
+        if (!taken && road == CopyRoad::CtrlC) {
+            wxKeyEvent character(down);
+            character.SetEventType(wxEVT_CHAR);
+            character.m_keyCode = WXK_CONTROL_C;
+            character.m_uniChar = WXK_CONTROL_C;
+            wxTEST_DIALOG(focused->ProcessWindowEvent(character), RecordBoxes(&box));
+        }
+    }
+    EXPECT_EQ(box.count, 0) << box.message;
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
 
 struct Case
 {
@@ -179,7 +239,7 @@ wxString marked(const char* text, size_t length)
 
 } // namespace
 
-TEST_P(NulInField, TheGridShowsANulAsItsMarkOnBothRowsOfAPairAndCopiesTheText)
+TEST_P(NulInField, TheGridShowsANulAsItsMarkOnBothRowsOfAPairAndCopiesItSo)
 {
     FailOnToolkitCriticals criticals;
     const PairCase pairs[] = {
@@ -229,14 +289,68 @@ TEST_P(NulInField, TheGridShowsANulAsItsMarkOnBothRowsOfAPairAndCopiesTheText)
 
         grid->ClearSelection();
         grid->SelectBlock(inputRow, col, inputRow + 1, col);
-        // The shown texts with each mark a NUL again (no case holds the
-        // mark itself).
-        auto whole = [](wxString shown) {
-            shown.Replace(wxString(wxUniChar(shownNulMark)), wxString(wxUniChar(0)));
-            return shown;
-        };
-        EXPECT_EQ(grid->selectionText(), whole(c.inputShown) + "\n" + whole(c.tableShown) + "\n")
-            << "copying takes the texts whole";
+        // The clipboard's text ends at a NUL: both cells arrive as shown.
+        for (CopyRoad road : copyRoads)
+            EXPECT_EQ(copiedBy(grid, road), c.inputShown + "\n" + c.tableShown + "\n") << nameOf(road);
+    }
+    dlg.reset();
+    getDatabaseSession().rollback();
+}
+
+namespace {
+
+class CopyWithNul : public CompareFixture
+{
+protected:
+    ~CopyWithNul() override { dlg.reset(); }
+    std::unique_ptr<CompareDialog> dlg;
+};
+
+} // namespace
+
+// Whichever way the user copies, every selected cell arrives, a NUL as the
+// mark the grid shows.
+TEST_F(CopyWithNul, EachRoadCopiesEverySelectedCellAsShown)
+{
+    FailOnToolkitCriticals criticals;
+    t.exec(std::string("create table N (ID integer not null primary key, A varchar(10), B varchar(10));"
+                       "insert into N values (3, 'X' || ascii_char(0) || '1', 'same')"));
+    getDatabaseSession().startTransaction();
+    const std::vector<std::vector<std::optional<wxString>>> records = {
+        {wxString("1"), withNul("A\0B", 3), wxString("C")},
+        {wxString("2"), wxString("D"), withNul("E\0F", 3)},
+        {wxString("3"), withNul("X\0" "2", 3), wxString("same")},
+    };
+    ComparePanel* panel = showAllSelected(dlg, "N", {column("ID", true), column("A"), column("B")}, records);
+    DataGrid* grid = panel->grid;
+    // Rows: 0 and 1 New, 2 and 3 a pair whose A differs after the NUL.
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    ASSERT_EQ(grid->getDataGridTable()->pairInputRow(3), 2);
+    const wxString mark{wxUniChar(shownNulMark)};
+    struct Case
+    {
+        const char* why;
+        std::vector<SelectedBlock> blocks;
+        int cursorRow, cursorCol;
+        wxString copied;
+    };
+    const Case cases[] = {
+        {"a 2x2 block whose first cell holds a NUL", {{0, 1, 1, 2}}, 0, 0,
+         "A" + mark + "B\tC\nD\tE" + mark + "F\n"},
+        {"both rows of a differing pair", {{2, 0, 3, 2}}, 0, 0,
+         "3\tX" + mark + "2\tsame\n3\tX" + mark + "1\tsame\n"},
+        {"the cursor cell alone, without a line end", {}, 1, 2, "E" + mark + "F"},
+        {"two cells apart, each with a NUL", {{0, 1, 0, 1}, {1, 2, 1, 2}}, 0, 0,
+         "A" + mark + "B\nE" + mark + "F\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        grid->ClearSelection();
+        grid->SetGridCursor(c.cursorRow, c.cursorCol);
+        for (const SelectedBlock& b : c.blocks)
+            grid->SelectBlock(b.top, b.left, b.bottom, b.right, true);
+        for (CopyRoad road : copyRoads)
+            EXPECT_EQ(copiedBy(grid, road), c.copied) << nameOf(road);
     }
     dlg.reset();
     getDatabaseSession().rollback();
