@@ -32,6 +32,9 @@ const int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned endingBound = 5;
 std::atomic<bool> watchdogArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free atomics");
+// Threads inside the embedded engine's work (EmbeddedEngineWork): the bound
+// waits for them.
+std::atomic<int> embeddedWork{0};
 
 // Ends the process by `signal` now, from any thread, whatever it blocks.
 // Async-signal-safe.
@@ -52,6 +55,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 void onWatchdog(int)
 {
+    if (embeddedWork.load() > 0) {
+        ::alarm(endingBound);
+        return;
+    }
     const int signal = noted.load();
     endBySignal(signal != 0 ? signal : SIGTERM);
 }
@@ -236,6 +243,18 @@ BlockingConnectScope::~BlockingConnectScope()
 {
     std::lock_guard<std::mutex> lock(connectMutex);
     --connectsInProgress;
+}
+
+EmbeddedEngineWork::EmbeddedEngineWork(bool embedded) : marked(embedded)
+{
+    if (marked)
+        ++embeddedWork;
+}
+
+EmbeddedEngineWork::~EmbeddedEngineWork()
+{
+    if (marked)
+        --embeddedWork;
 }
 
 void endAfterTerminationSignal(int signal)

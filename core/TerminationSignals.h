@@ -7,7 +7,8 @@
 // database call is half done. During an attach, when no event loop runs, a
 // thread of this module's own does it instead (BlockingConnectScope).
 // Whatever a server does meanwhile, the process ends by the signal within a
-// few seconds of it (a bound armed by the first signal), and at once on a
+// few seconds of it (a bound armed by the first signal, which waits only
+// for the embedded engine's own work: EmbeddedEngineWork), and at once on a
 // second one.
 //
 //   installTerminationHandlers();             // at start-up
@@ -48,6 +49,27 @@ public:
     ~BlockingConnectScope();
     BlockingConnectScope(const BlockingConnectScope&) = delete;
     BlockingConnectScope& operator=(const BlockingConnectScope&) = delete;
+};
+
+// Marks, while it lives, that the calling thread works in the embedded
+// engine (`embedded`; else it marks nothing): a rollback, commit or detach
+// of a database in this process. The bound is for a server that stopped
+// answering; the engine in this process answers, only slowly on a loaded
+// machine (a large rollback writes its pages one by one), and cut in the
+// middle of its work it leaves what `gfix -v -full` reports (orphan pages,
+// the pages of a transaction it never ended). So while
+// one lives the bound waits, period after period, and ends the process at
+// the first expiry after it; a second signal still ends it at once.
+class EmbeddedEngineWork
+{
+public:
+    explicit EmbeddedEngineWork(bool embedded);
+    ~EmbeddedEngineWork();
+    EmbeddedEngineWork(const EmbeddedEngineWork&) = delete;
+    EmbeddedEngineWork& operator=(const EmbeddedEngineWork&) = delete;
+
+private:
+    bool marked;
 };
 
 // Ends the process after a termination signal: every transaction of the
