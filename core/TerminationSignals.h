@@ -1,10 +1,11 @@
 #pragma once
-// SIGTERM, SIGINT and SIGHUP end the program as a closed main window does,
-// without its questions: the database session's transactions are rolled
-// back, its connections detached, nothing is saved. The signal handler only
-// notes the signal and writes a byte to a pipe; the event loop watches the
-// pipe and ends the program from there, between two events, where no
-// database call is half done. During an attach, when no event loop runs, a
+// SIGTERM, SIGINT and SIGHUP end the program as a closed main window does
+// (each one that was not ignored when the program started: such a signal
+// stays ignored, as under nohup), without its questions: the database
+// session's transactions are rolled back, its connections detached,
+// nothing is saved. The signal handler only notes the signal and writes a
+// byte to a pipe; the event loop watches the pipe and ends the program from
+// there, between two events, where no database call is half done. During an attach, when no event loop runs, a
 // thread of this module's own does it instead (BlockingConnectScope).
 // Whatever a server does meanwhile, the process ends by the signal within a
 // few seconds of it (a bound armed by the first signal, which waits only
@@ -17,10 +18,12 @@
 
 // Installs the handlers and keeps the client library, which answers SIGINT
 // and SIGTERM by ending the process's attachments, from doing so: it hands
-// the signal over instead. Once per process; later calls return the first
-// call's answer. False when the pipe, a handler or the connect watcher's
-// thread could not be set up; the pipe, when it exists, is to be watched
-// all the same.
+// the signal over instead. A signal that is ignored when this runs is left
+// ignored, and the library's handler, which would replace the ignoring at
+// the first attach, is put in place here and replaced by it again. Once
+// per process; later calls return the first call's answer. False when the
+// pipe, a handler or the connect watcher's thread could not be set up; the
+// pipe, when it exists, is to be watched all the same.
 bool installTerminationHandlers();
 
 // The pipe's read end, readable once a termination signal came; -1 before

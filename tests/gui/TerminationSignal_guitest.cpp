@@ -12,6 +12,7 @@
 #include "wizard/MainWizard.h"
 
 #include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/timer.h>
 
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
@@ -968,4 +970,191 @@ TEST(TerminationSignal, EndsALargeRunAtItsCommitQuestionWithoutCuttingTheEngine)
     EXPECT_EQ(report, "") << "gfix -v -full: the engine was cut in the middle of the ending";
     ASSERT_NO_THROW(database.db()->Connect());
     EXPECT_EQ(database.scalar("select count(*) from T"), "0");
+}
+
+namespace {
+
+// The parent's lines "WRITE <id>", read by the event loop: each writes a
+// row in the session transaction and answers "WROTE <id>".
+class WriteRequests : public wxEventLoopSourceHandler
+{
+public:
+    void OnReadWaiting() override
+    {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            return;
+        if (n <= 0) {
+            delete source; // the parent is gone
+            source = nullptr;
+            return;
+        }
+        pending.append(bytes, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.rfind("WRITE ", 0) == 0)
+                write(line.substr(6));
+        }
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+    static void write(const std::string& id)
+    {
+        DatabaseSession& session = getDatabaseSession();
+        IBPP::Statement st = session.createStatement();
+        session.prepare(st, wxString::FromUTF8("insert into T (ID, NAME) values (" + std::to_string(std::stoi(id)) +
+                                               ", 'not committed')"));
+        st->Execute();
+        KilledChild::tell("WROTE " + id);
+    }
+
+    wxEventLoopSource* source = nullptr;
+
+private:
+    std::string pending;
+};
+
+} // namespace
+
+// The child: the application started as the toolkit starts it (under a
+// launcher that ignores a signal), a database attached (the test server's
+// when one is named, else the embedded one) and a row written and not
+// committed; then the event loop, writing a row at each of the parent's
+// requests.
+TEST(AppChild, RunsOnAfterAnIgnoredSignal)
+{
+    if (!KilledChild::isChild("RunsOnAfterAnIgnoredSignal"))
+        GTEST_SKIP();
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
+    ASSERT_NE(frame, nullptr);
+    DatabaseSession& session = getDatabaseSession();
+    if (const char* server = std::getenv(serverVariable); server && *server) {
+        ASSERT_TRUE(session.connect(wxString::FromUTF8(server), wxString::FromUTF8(std::getenv(databaseVariable)),
+                                    wxString::FromUTF8(std::getenv(userVariable)),
+                                    wxString::FromUTF8(std::getenv(passwordVariable)), "UTF8"));
+        session.acceptCandidate();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
+    }
+    session.startTransaction();
+    WriteRequests requests;
+    requests.source = wxEventLoopBase::AddSourceForFD(STDIN_FILENO, &requests, wxEVENT_SOURCE_INPUT);
+    ASSERT_NE(requests.source, nullptr);
+    WriteRequests::write("1");
+    KilledChild::tell("READY");
+    const int result = app->OnRun();
+    KilledChild::tell("LOOP RETURNED " + std::to_string(result));
+    delete requests.source;
+    app->OnExit();
+    _exit(3);
+}
+
+namespace {
+
+struct IgnoredCase
+{
+    int ignored;                       // ignored when the program starts
+    std::vector<std::string> launcher; // starts it so
+    int ending;                        // a signal it handles, sent afterwards
+    const char* why;
+};
+
+const IgnoredCase ignoredCases[] = {
+    {SIGHUP, {"/usr/bin/nohup"}, SIGTERM,
+     "nohup quorvane &: closing the terminal must leave it running; the library leaves HUP alone"},
+    {SIGINT, {"/bin/sh", "-c", "trap '' INT QUIT; exec \"$0\" \"$@\""}, SIGTERM,
+     "as a shell without job control starts a background job (INT and QUIT ignored): the library "
+     "puts its own INT handler over the ignoring at the first attach"},
+    {SIGTERM, {"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\""}, SIGHUP,
+     "TERM ignored: the library's own TERM handler, too, would end the run"},
+};
+
+// Whether process `pid` ignores `signal` (its status's SigIgn).
+bool ignores(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// `env` names the database the child attaches; `count` reads the rows of T
+// once the child has ended.
+void runIgnoredCase(const IgnoredCase& c, const std::vector<std::pair<std::string, std::string>>& env,
+                    const std::function<std::string()>& count)
+{
+    SCOPED_TRACE(testing::Message() << strsignal(c.ignored) << " ignored, then " << strsignal(c.ending) << ": "
+                                    << c.why);
+    KilledChild child;
+    ASSERT_TRUE(child.start("RunsOnAfterAnIgnoredSignal", env, c.launcher));
+    ASSERT_TRUE(child.waitForLine("READY", nullptr, 120)) << child.output();
+    EXPECT_TRUE(ignores(child.processId(), c.ignored))
+        << strsignal(c.ignored) << " is handled, not ignored, with a database attached\n" << child.output();
+
+    ASSERT_TRUE(child.sendSignal(c.ignored));
+    // Two rounds through the event loop, the second after the one that
+    // would have read the signal's byte from the pipe.
+    for (const char* id : {"2", "3"}) {
+        ASSERT_TRUE(child.send(std::string("WRITE ") + id));
+        ASSERT_TRUE(child.waitForLine(std::string("WROTE ") + id, nullptr, 60))
+            << "the ignored " << strsignal(c.ignored) << " ended it (status "
+            << (child.endsWithin(10) ? child.exitStatus() : -1) << ")\n" << child.output();
+    }
+
+    ASSERT_TRUE(child.sendSignal(c.ending));
+    const bool ended = child.endsWithin(30);
+    EXPECT_TRUE(ended) << strsignal(c.ending) << " did not end it\n" << child.output();
+    if (!ended)
+        child.killAfter(0);
+    const int status = child.reap();
+    if (ended) {
+        EXPECT_EQ(status, 128 + c.ending) << "ended by " << strsignal(c.ending) << "\n" << child.output();
+    }
+    EXPECT_FALSE(child.printed("LOOP RETURNED")) << child.output();
+    EXPECT_EQ(count(), "0") << "a row the child wrote stayed";
+}
+
+} // namespace
+
+TEST(TerminationSignal, LeavesASignalIgnoredAtStartIgnored)
+{
+    TempHome home; // the children's "last.dip" goes there
+    TempDatabase database;
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    database.db()->Disconnect();
+    const auto count = [&database] {
+        database.db()->Connect();
+        const std::string rows = database.scalar("select count(*) from T");
+        database.db()->Disconnect();
+        return rows;
+    };
+    for (const IgnoredCase& c : ignoredCases)
+        runIgnoredCase(c, {{databaseVariable, database.path()}, {serverVariable, ""}}, count);
+    database.db()->Connect();
+}
+
+TEST(TerminationSignal, LeavesASignalIgnoredAtStartIgnoredOnAServer)
+{
+    RemoteServer server;
+    QV_REQUIRE_REMOTE(server);
+    TempHome home;
+    TempDatabase database(server);
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    const auto count = [&database] {
+        waitForNoOtherAttachment(database);
+        return database.scalar("select count(*) from T");
+    };
+    for (const IgnoredCase& c : ignoredCases)
+        runIgnoredCase(c,
+                       {{serverVariable, server.host},
+                        {databaseVariable, database.path()},
+                        {userVariable, database.user()},
+                        {passwordVariable, database.password()}},
+                       count);
 }
