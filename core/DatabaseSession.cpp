@@ -52,6 +52,12 @@ IBPP::Transaction newTransaction(const IBPP::Database& db)
     return IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrWait);
 }
 
+// A database of the engine in this process, not of a server.
+bool isEmbedded(const IBPP::Database& db)
+{
+    return db && db->ServerName().empty();
+}
+
 } // namespace
 
 void rollbackQuietly(const IBPP::Transaction& transaction) noexcept
@@ -211,16 +217,18 @@ bool DatabaseSession::reconnect()
 
 void DatabaseSession::closeConnections() noexcept
 {
-    // The attaching thread writes that handle; nothing was done on it yet.
-    // The session transaction is always one of the current connection.
-    if (!attaching || currentDatabase.intf() != attaching)
-        rollbackQuietly(transaction);
     for (IBPP::Database* db : {&currentDatabase, &candidateDatabase}) {
-        if (db->intf() == attaching)
+        // The attaching thread writes that handle; nothing was done on it yet.
+        if (!*db || db->intf() == attaching)
             continue;
+        EmbeddedEngineWork work(isEmbedded(*db));
+        // Rolled back first, as "No" does: the session transaction is
+        // always one of the current connection; detaching rolls back the
+        // kit's other transactions before it frees their statements.
+        if (db == &currentDatabase)
+            rollbackQuietly(transaction);
         try {
-            // Detaching rolls back the kit's other transactions on it.
-            if (*db && (*db)->Connected())
+            if ((*db)->Connected())
                 (*db)->Disconnect();
         } catch (...) {
             // A lost connection: the server ends it on its own.
@@ -239,11 +247,13 @@ void DatabaseSession::startTransaction()
 
 void DatabaseSession::commit()
 {
+    EmbeddedEngineWork work(isEmbedded(currentDatabase));
     transaction->Commit();
 }
 
 void DatabaseSession::rollback()
 {
+    EmbeddedEngineWork work(isEmbedded(currentDatabase));
     transaction->Rollback();
 }
 

@@ -56,6 +56,8 @@ public:
     // session transaction first, and detaches them, ignoring failures: for
     // a process that ends at once, with a run's statements still alive.
     // A connection whose attach is under way is left to the process's end.
+    // The embedded engine's part is EmbeddedEngineWork (core/TerminationSignals.h),
+    // as are commit() and rollback() on an embedded connection.
     void closeConnections() noexcept;
 
     // The session transaction of runs and comparer actions. Starting one

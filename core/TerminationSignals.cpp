@@ -3,10 +3,12 @@
 #include "core/DatabaseSession.h"
 #include "ibpp/ibpp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 #include <semaphore.h>
@@ -32,6 +34,9 @@ const int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned endingBound = 5;
 std::atomic<bool> watchdogArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free atomics");
+// Threads inside the embedded engine's work (EmbeddedEngineWork): the bound
+// waits for them.
+std::atomic<int> embeddedWork{0};
 
 // Ends the process by `signal` now, from any thread, whatever it blocks.
 // Async-signal-safe.
@@ -52,6 +57,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 void onWatchdog(int)
 {
+    if (embeddedWork.load() > 0) {
+        ::alarm(endingBound);
+        return;
+    }
     const int signal = noted.load();
     endBySignal(signal != 0 ? signal : SIGTERM);
 }
@@ -187,19 +196,36 @@ bool installTerminationHandlers()
     pipeWrite = fds[1];
 
     result = startConnectWatcher();
+    // A signal ignored at start stays ignored, as programs do (under nohup,
+    // as a background job of a shell that has no job control).
+    bool ignored[std::size(handledSignals)] = {};
     struct sigaction action {};
     action.sa_handler = onSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int s : handledSignals)
         sigaddset(&action.sa_mask, s);
-    for (int s : handledSignals)
-        if (::sigaction(s, &action, nullptr) != 0)
+    for (size_t i = 0; i < std::size(handledSignals); ++i) {
+        struct sigaction current {};
+        ignored[i] = ::sigaction(handledSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+        if (!ignored[i] && ::sigaction(handledSignals[i], &action, nullptr) != 0)
             result = false;
+    }
     // The library chains handlers that were there before its own, so the
     // one above still runs; its own reaction is refused here.
     if (!IBPP::KeepAttachmentsOnSignal(onClientLibrarySignal))
         result = false;
+    // The library would put its handler over an ignored signal at the first
+    // attach: it does so now, and the signal is ignored again.
+    if (std::find(std::begin(ignored), std::end(ignored), true) != std::end(ignored)) {
+        IBPP::InstallLibrarySignalHandlers();
+        struct sigaction ignoring {};
+        ignoring.sa_handler = SIG_IGN;
+        sigemptyset(&ignoring.sa_mask);
+        for (size_t i = 0; i < std::size(handledSignals); ++i)
+            if (ignored[i] && ::sigaction(handledSignals[i], &ignoring, nullptr) != 0)
+                result = false;
+    }
     // A signal that came before the pipe existed.
     if (noted.load() != 0)
         requestTermination(noted.load());
@@ -236,6 +262,18 @@ BlockingConnectScope::~BlockingConnectScope()
 {
     std::lock_guard<std::mutex> lock(connectMutex);
     --connectsInProgress;
+}
+
+EmbeddedEngineWork::EmbeddedEngineWork(bool embedded) : marked(embedded)
+{
+    if (marked)
+        ++embeddedWork;
+}
+
+EmbeddedEngineWork::~EmbeddedEngineWork()
+{
+    if (marked)
+        --embeddedWork;
 }
 
 void endAfterTerminationSignal(int signal)

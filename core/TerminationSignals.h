@@ -1,13 +1,15 @@
 #pragma once
-// SIGTERM, SIGINT and SIGHUP end the program as a closed main window does,
-// without its questions: the database session's transactions are rolled
-// back, its connections detached, nothing is saved. The signal handler only
-// notes the signal and writes a byte to a pipe; the event loop watches the
-// pipe and ends the program from there, between two events, where no
-// database call is half done. During an attach, when no event loop runs, a
+// SIGTERM, SIGINT and SIGHUP end the program as a closed main window does
+// (each one that was not ignored when the program started: such a signal
+// stays ignored, as under nohup), without its questions: the database
+// session's transactions are rolled back, its connections detached,
+// nothing is saved. The signal handler only notes the signal and writes a
+// byte to a pipe; the event loop watches the pipe and ends the program from
+// there, between two events, where no database call is half done. During an attach, when no event loop runs, a
 // thread of this module's own does it instead (BlockingConnectScope).
 // Whatever a server does meanwhile, the process ends by the signal within a
-// few seconds of it (a bound armed by the first signal), and at once on a
+// few seconds of it (a bound armed by the first signal, which waits only
+// for the embedded engine's own work: EmbeddedEngineWork), and at once on a
 // second one.
 //
 //   installTerminationHandlers();             // at start-up
@@ -16,10 +18,12 @@
 
 // Installs the handlers and keeps the client library, which answers SIGINT
 // and SIGTERM by ending the process's attachments, from doing so: it hands
-// the signal over instead. Once per process; later calls return the first
-// call's answer. False when the pipe, a handler or the connect watcher's
-// thread could not be set up; the pipe, when it exists, is to be watched
-// all the same.
+// the signal over instead. A signal that is ignored when this runs is left
+// ignored, and the library's handler, which would replace the ignoring at
+// the first attach, is put in place here and replaced by it again. Once
+// per process; later calls return the first call's answer. False when the
+// pipe, a handler or the connect watcher's thread could not be set up; the
+// pipe, when it exists, is to be watched all the same.
 bool installTerminationHandlers();
 
 // The pipe's read end, readable once a termination signal came; -1 before
@@ -48,6 +52,27 @@ public:
     ~BlockingConnectScope();
     BlockingConnectScope(const BlockingConnectScope&) = delete;
     BlockingConnectScope& operator=(const BlockingConnectScope&) = delete;
+};
+
+// Marks, while it lives, that the calling thread works in the embedded
+// engine (`embedded`; else it marks nothing): a rollback, commit or detach
+// of a database in this process. The bound is for a server that stopped
+// answering; the engine in this process answers, only slowly on a loaded
+// machine (a large rollback writes its pages one by one), and cut in the
+// middle of its work it leaves what `gfix -v -full` reports (orphan pages,
+// the pages of a transaction it never ended). So while
+// one lives the bound waits, period after period, and ends the process at
+// the first expiry after it; a second signal still ends it at once.
+class EmbeddedEngineWork
+{
+public:
+    explicit EmbeddedEngineWork(bool embedded);
+    ~EmbeddedEngineWork();
+    EmbeddedEngineWork(const EmbeddedEngineWork&) = delete;
+    EmbeddedEngineWork& operator=(const EmbeddedEngineWork&) = delete;
+
+private:
+    bool marked;
 };
 
 // Ends the process after a termination signal: every transaction of the

@@ -90,13 +90,15 @@ void DatabaseImpl::Connect()
 
 void DatabaseImpl::releaseDependents()
 {
-    // Copies: the lists change while their members let go.
-    for (BlobImpl* b : std::vector<BlobImpl*>(blobs))
-        b->handleLost();
-    for (StatementImpl* s : std::vector<StatementImpl*>(statements))
-        s->dropHandle();
+    // Copies: the lists change while their members let go. Transactions
+    // first, as a rollback of one's own does: that ends their cursors and
+    // blobs before the statements are freed.
     for (TransactionImpl* t : std::vector<TransactionImpl*>(transactions))
         t->rollbackQuietly();
+    for (StatementImpl* s : std::vector<StatementImpl*>(statements))
+        s->dropHandle();
+    for (BlobImpl* b : std::vector<BlobImpl*>(blobs))
+        b->handleLost();
 }
 
 void DatabaseImpl::Disconnect()

@@ -88,6 +88,18 @@ bool KeepAttachmentsOnSignal(void (*onSignal)())
     return true;
 }
 
+void InstallLibrarySignalHandlers()
+{
+    // A parameter block of an unknown version: refused by the library
+    // itself, after its handlers are in place.
+    const char unknownVersion = 99;
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_attach_database(status, 0, "", &handle, 1, &unknownVersion);
+    if (handle)
+        isc_detach_database(status, &handle);
+}
+
 Database DatabaseFactory(const std::string& server, const std::string& database,
                          const std::string& user, const std::string& password,
                          const std::string& role, const std::string& charset,

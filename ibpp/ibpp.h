@@ -403,4 +403,11 @@ Blob BlobFactory(Database db, Transaction tr);
 // false when the library refused the request.
 bool KeepAttachmentsOnSignal(void (*onSignal)());
 
+// The library puts its own SIGINT and SIGTERM handlers in place once per
+// process, at the first attach, even over a signal the process ignores.
+// This has it do so now, through an attach it refuses at once (before any
+// file or server is reached), so that the caller can put back afterwards
+// what it ignores.
+void InstallLibrarySignalHandlers();
+
 } // namespace IBPP

@@ -11,6 +11,10 @@
 #include "wizard/FileTextControl.h"
 #include "wizard/MainWizard.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
+#include <wx/timer.h>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -20,13 +24,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +101,21 @@ protected:
     }
 };
 
+// The input file of the environment loaded in the child's main window, its
+// columns mapped to T's.
+void mapInputToT(MainFrame* frame)
+{
+    const wxString input = wxString::FromUTF8(std::getenv(inputVariable));
+    frame->settings.set("input_file", input);
+    ASSERT_TRUE(frame->loadCsvFile(input));
+    wxTreeCtrl* tree = frame->inputTree;
+    const wxTreeItemId table = childNamed(tree, tree->GetRootItem(), "input");
+    ASSERT_TRUE(table.IsOk());
+    frame->setMapping(table, nullptr, "T", false);
+    frame->setMapping(childNamed(tree, table, "id"), nullptr, "ID", true);
+    frame->setMapping(childNamed(tree, table, "name"), nullptr, "NAME", false);
+}
+
 } // namespace
 
 // The child: the application object started as the toolkit starts it, a
@@ -109,15 +131,7 @@ TEST(AppChild, RunEndedBySignal)
     ASSERT_NE(frame, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
-    const wxString input = wxString::FromUTF8(std::getenv(inputVariable));
-    frame->settings.set("input_file", input);
-    ASSERT_TRUE(frame->loadCsvFile(input));
-    wxTreeCtrl* tree = frame->inputTree;
-    const wxTreeItemId table = childNamed(tree, tree->GetRootItem(), "input");
-    ASSERT_TRUE(table.IsOk());
-    frame->setMapping(table, nullptr, "T", false);
-    frame->setMapping(childNamed(tree, table, "id"), nullptr, "ID", true);
-    frame->setMapping(childNamed(tree, table, "name"), nullptr, "NAME", false);
+    ASSERT_NO_FATAL_FAILURE(mapInputToT(frame));
 
     int prompts = 0;
     RecordDialog::setAnswerSource([&prompts](const RecordDialog::Prompt& p) {
@@ -797,4 +811,350 @@ TEST(TerminationSignal, EndsTheProgramWhenItsConnectWatcherCannotStart)
     for (const ServerCase& c : cases)
         runServerCase(c, ++row, server, database);
     waitForNoOtherAttachment(database);
+}
+
+namespace {
+
+// The end-of-run question held open as a user holds the real box: its own
+// event loop runs (which reads the termination pipe, as the box's does)
+// until the parent's signal ends the process. "No" and "E&xit" only when
+// the signal never came.
+class HoldCommitQuestion : public wxExpectModalBase<wxMessageDialog, HoldCommitQuestion>
+{
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        KilledChild::tell("ASKED " + dlg->GetCaption().utf8_string());
+        wxGUIEventLoop loop;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        timer.StartOnce(120000);
+        loop.Run();
+        KilledChild::tell("NO SIGNAL CAME");
+        exitLater();
+        return wxID_NO;
+    }
+};
+
+} // namespace
+
+// The child: a run of many records into the embedded database, held at its
+// commit question.
+TEST(AppChild, LargeRunAtCommitQuestion)
+{
+    if (!KilledChild::isChild("LargeRunAtCommitQuestion"))
+        GTEST_SKIP();
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
+    ASSERT_NO_FATAL_FAILURE(mapInputToT(frame));
+    frame->CallAfter([frame] {
+        wxCommandEvent e(wxEVT_MENU, idRunImport);
+        e.SetEventObject(frame);
+        frame->HandleWindowEvent(e);
+    });
+    int result = -1;
+    wxTEST_DIALOG(result = app->OnRun(), ExpectOptions(quickImport(true, false, true)), HoldCommitQuestion());
+    KilledChild::tell("LOOP RETURNED " + std::to_string(result));
+    app->OnExit();
+    _exit(3);
+}
+
+namespace {
+
+// gfix (firebird3.0-utils) with `arguments`, run with this process's
+// environment (its lock folder and client configuration): what it printed,
+// and its exit status.
+std::pair<std::string, int> gfix(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "gfix");
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {"no pipe", -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, "gfix", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; !failed && (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    if (failed)
+        return {std::string("gfix did not start: ") + std::strerror(failed), -1};
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return {text, WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw)};
+}
+
+// The write calls process `pid` has made so far (its io's syscw); -1 when
+// unknown.
+long long writeCalls(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string line;
+    while (std::getline(io, line))
+        if (line.rfind("syscw:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
+} // namespace
+
+TEST(TerminationSignal, EndsALargeRunAtItsCommitQuestionWithoutCuttingTheEngine)
+{
+    // Enough for the ending to write some hundred pages (the run's dirty
+    // cache); cut half-way, the engine leaves the file for gfix to mend.
+    const int largeRows = 100000;
+    TempHome home;
+    const std::string input = home.home().utf8_string() + "/input.csv";
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "id,name\n";
+        for (int i = 1; i <= largeRows; ++i)
+            out << i << ",customer " << i << "\n";
+    }
+    TempDatabase database;
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    database.db()->Disconnect();
+
+    KilledChild child;
+    ASSERT_TRUE(child.start("LargeRunAtCommitQuestion", {{databaseVariable, database.path()}, {inputVariable, input}}));
+    ASSERT_TRUE(child.waitForLine("ASKED", nullptr, 600)) << child.output();
+    const pid_t pid = child.processId();
+    const long long idle = writeCalls(pid);
+    ASSERT_GE(idle, 0) << "no /proc/" << pid << "/io to watch";
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.sendSignal(SIGTERM));
+    // A loaded machine, played: once the ending writes the engine's pages,
+    // the child gets no time for longer than the bound.
+    bool stopped = false;
+    for (int i = 0; i < 60000 && !child.endsWithin(0); ++i) {
+        if (writeCalls(pid) - idle >= 50) {
+            stopped = ::kill(pid, SIGSTOP) == 0;
+            KilledChild::sleepFor(6);
+            ::kill(pid, SIGCONT);
+            break;
+        }
+        KilledChild::sleepFor(0.001);
+    }
+    const bool ended = child.endsWithin(120);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(ended) << "still running 2 minutes after the signal\n" << child.output();
+    if (!ended)
+        child.killAfter(0);
+    const int status = child.reap();
+    std::cout << "  " << (stopped ? "stopped 6 s in its ending, " : "ended before it wrote 50 times, ")
+              << "ended after " << seconds << " s\n";
+    if (ended) {
+        EXPECT_EQ(status, 128 + SIGTERM) << "ended by the signal itself\n" << child.output();
+    }
+    EXPECT_FALSE(child.printed("NO SIGNAL CAME")) << child.output();
+
+    const auto [report, gfixStatus] = gfix({"-v", "-full", database.path(), "-user", "SYSDBA"});
+    EXPECT_EQ(gfixStatus, 0) << report;
+    EXPECT_EQ(report, "") << "gfix -v -full: the engine was cut in the middle of the ending";
+    ASSERT_NO_THROW(database.db()->Connect());
+    EXPECT_EQ(database.scalar("select count(*) from T"), "0");
+}
+
+namespace {
+
+// The parent's lines "WRITE <id>", read by the event loop: each writes a
+// row in the session transaction and answers "WROTE <id>".
+class WriteRequests : public wxEventLoopSourceHandler
+{
+public:
+    void OnReadWaiting() override
+    {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            return;
+        if (n <= 0) {
+            delete source; // the parent is gone
+            source = nullptr;
+            return;
+        }
+        pending.append(bytes, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.rfind("WRITE ", 0) == 0)
+                write(line.substr(6));
+        }
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+    static void write(const std::string& id)
+    {
+        DatabaseSession& session = getDatabaseSession();
+        IBPP::Statement st = session.createStatement();
+        session.prepare(st, wxString::FromUTF8("insert into T (ID, NAME) values (" + std::to_string(std::stoi(id)) +
+                                               ", 'not committed')"));
+        st->Execute();
+        KilledChild::tell("WROTE " + id);
+    }
+
+    wxEventLoopSource* source = nullptr;
+
+private:
+    std::string pending;
+};
+
+} // namespace
+
+// The child: the application started as the toolkit starts it (under a
+// launcher that ignores a signal), a database attached (the test server's
+// when one is named, else the embedded one) and a row written and not
+// committed; then the event loop, writing a row at each of the parent's
+// requests.
+TEST(AppChild, RunsOnAfterAnIgnoredSignal)
+{
+    if (!KilledChild::isChild("RunsOnAfterAnIgnoredSignal"))
+        GTEST_SKIP();
+    Application* app = nullptr;
+    MainFrame* frame = startApplication(app);
+    ASSERT_NE(frame, nullptr);
+    DatabaseSession& session = getDatabaseSession();
+    if (const char* server = std::getenv(serverVariable); server && *server) {
+        ASSERT_TRUE(session.connect(wxString::FromUTF8(server), wxString::FromUTF8(std::getenv(databaseVariable)),
+                                    wxString::FromUTF8(std::getenv(userVariable)),
+                                    wxString::FromUTF8(std::getenv(passwordVariable)), "UTF8"));
+        session.acceptCandidate();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(prepareChildFrame(frame, databaseVariable));
+    }
+    session.startTransaction();
+    WriteRequests requests;
+    requests.source = wxEventLoopBase::AddSourceForFD(STDIN_FILENO, &requests, wxEVENT_SOURCE_INPUT);
+    ASSERT_NE(requests.source, nullptr);
+    WriteRequests::write("1");
+    KilledChild::tell("READY");
+    const int result = app->OnRun();
+    KilledChild::tell("LOOP RETURNED " + std::to_string(result));
+    delete requests.source;
+    app->OnExit();
+    _exit(3);
+}
+
+namespace {
+
+struct IgnoredCase
+{
+    int ignored;                       // ignored when the program starts
+    std::vector<std::string> launcher; // starts it so
+    int ending;                        // a signal it handles, sent afterwards
+    const char* why;
+};
+
+const IgnoredCase ignoredCases[] = {
+    {SIGHUP, {"/usr/bin/nohup"}, SIGTERM,
+     "nohup quorvane &: closing the terminal must leave it running; the library leaves HUP alone"},
+    {SIGINT, {"/bin/sh", "-c", "trap '' INT QUIT; exec \"$0\" \"$@\""}, SIGTERM,
+     "as a shell without job control starts a background job (INT and QUIT ignored): the library "
+     "puts its own INT handler over the ignoring at the first attach"},
+    {SIGTERM, {"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\""}, SIGHUP,
+     "TERM ignored: the library's own TERM handler, too, would end the run"},
+};
+
+// Whether process `pid` ignores `signal` (its status's SigIgn).
+bool ignores(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// `env` names the database the child attaches; `count` reads the rows of T
+// once the child has ended.
+void runIgnoredCase(const IgnoredCase& c, const std::vector<std::pair<std::string, std::string>>& env,
+                    const std::function<std::string()>& count)
+{
+    SCOPED_TRACE(testing::Message() << strsignal(c.ignored) << " ignored, then " << strsignal(c.ending) << ": "
+                                    << c.why);
+    KilledChild child;
+    ASSERT_TRUE(child.start("RunsOnAfterAnIgnoredSignal", env, c.launcher));
+    ASSERT_TRUE(child.waitForLine("READY", nullptr, 120)) << child.output();
+    EXPECT_TRUE(ignores(child.processId(), c.ignored))
+        << strsignal(c.ignored) << " is handled, not ignored, with a database attached\n" << child.output();
+
+    ASSERT_TRUE(child.sendSignal(c.ignored));
+    // Two rounds through the event loop, the second after the one that
+    // would have read the signal's byte from the pipe.
+    for (const char* id : {"2", "3"}) {
+        ASSERT_TRUE(child.send(std::string("WRITE ") + id));
+        ASSERT_TRUE(child.waitForLine(std::string("WROTE ") + id, nullptr, 60))
+            << "the ignored " << strsignal(c.ignored) << " ended it (status "
+            << (child.endsWithin(10) ? child.exitStatus() : -1) << ")\n" << child.output();
+    }
+
+    ASSERT_TRUE(child.sendSignal(c.ending));
+    const bool ended = child.endsWithin(30);
+    EXPECT_TRUE(ended) << strsignal(c.ending) << " did not end it\n" << child.output();
+    if (!ended)
+        child.killAfter(0);
+    const int status = child.reap();
+    if (ended) {
+        EXPECT_EQ(status, 128 + c.ending) << "ended by " << strsignal(c.ending) << "\n" << child.output();
+    }
+    EXPECT_FALSE(child.printed("LOOP RETURNED")) << child.output();
+    EXPECT_EQ(count(), "0") << "a row the child wrote stayed";
+}
+
+} // namespace
+
+TEST(TerminationSignal, LeavesASignalIgnoredAtStartIgnored)
+{
+    TempHome home; // the children's "last.dip" goes there
+    TempDatabase database;
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    database.db()->Disconnect();
+    const auto count = [&database] {
+        database.db()->Connect();
+        const std::string rows = database.scalar("select count(*) from T");
+        database.db()->Disconnect();
+        return rows;
+    };
+    for (const IgnoredCase& c : ignoredCases)
+        runIgnoredCase(c, {{databaseVariable, database.path()}, {serverVariable, ""}}, count);
+    database.db()->Connect();
+}
+
+TEST(TerminationSignal, LeavesASignalIgnoredAtStartIgnoredOnAServer)
+{
+    RemoteServer server;
+    QV_REQUIRE_REMOTE(server);
+    TempHome home;
+    TempDatabase database(server);
+    database.exec("create table T (ID integer not null primary key, NAME varchar(40))");
+    const auto count = [&database] {
+        waitForNoOtherAttachment(database);
+        return database.scalar("select count(*) from T");
+    };
+    for (const IgnoredCase& c : ignoredCases)
+        runIgnoredCase(c,
+                       {{serverVariable, server.host},
+                        {databaseVariable, database.path()},
+                        {userVariable, database.user()},
+                        {passwordVariable, database.password()}},
+                       count);
 }

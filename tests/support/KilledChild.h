@@ -109,8 +109,12 @@ public:
     }
 
     // Starts AppChild.<name> with the environment of this process plus
-    // `extra`; its standard output and error come to this process.
-    bool start(const std::string& name, const std::vector<std::pair<std::string, std::string>>& extra)
+    // `extra`; its standard output and error come to this process. With a
+    // `launcher` (a command and its arguments, e.g. {"/usr/bin/nohup"}), the
+    // child is started as that command's last arguments; a launcher that
+    // execs the child leaves it this process's child.
+    bool start(const std::string& name, const std::vector<std::pair<std::string, std::string>>& extra,
+               const std::vector<std::string>& launcher = {})
     {
         char exe[4096];
         ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -147,14 +151,33 @@ public:
             envp.push_back(s.data());
         envp.push_back(nullptr);
         std::string filter = "--gtest_filter=AppChild." + name;
-        char* argv[] = {exe, filter.data(), nullptr};
+        std::vector<std::string> args = launcher;
+        args.push_back(exe);
+        args.push_back(filter);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        const int failed = ::posix_spawn(&pid, exe, &actions, nullptr, argv, envp.data());
+        // The program keeps a termination signal ignored that it started
+        // with ignored: the child starts with their default actions however
+        // this process was started (under nohup, as a background job), and
+        // only a launcher ignores one.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&defaults, s);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const int failed = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
         ::close(inputFds[0]);
