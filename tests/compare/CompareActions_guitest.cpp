@@ -595,14 +595,7 @@ TEST_F(WriteBack, CharShowsAndCopiesItsDeclaredLength)
     grid->ClearSelection();
     grid->SetGridCursor(0, 1);
     grid->copySelection();
-    wxString copied;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            copied = data.GetText();
-        wxTheClipboard->Close();
-    }
-    EXPECT_EQ(copied, "CD    ");
+    EXPECT_EQ(clipboardText(), "CD    ");
 }
 
 namespace {

@@ -12,8 +12,24 @@
 
 #include "tests/gui/GuiTestHelpers.h"
 
+#include <wx/clipbrd.h>
+
 #include <memory>
 #include <optional>
+
+// The clipboard's text as another program would paste it; empty when it
+// holds none.
+inline wxString clipboardText()
+{
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
 
 // The table T and what the fixture's standard input makes of it:
 //   row 0  ID 1  Identical

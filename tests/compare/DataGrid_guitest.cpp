@@ -58,18 +58,6 @@ protected:
         return s;
     }
 
-    wxString clipboardText()
-    {
-        wxString text;
-        if (wxTheClipboard->Open()) {
-            wxTextDataObject data;
-            if (wxTheClipboard->GetData(data))
-                text = data.GetText();
-            wxTheClipboard->Close();
-        }
-        return text;
-    }
-
     void sendKey(int code, bool shift, bool control)
     {
         wxKeyEvent ev(wxEVT_KEY_DOWN);

@@ -77,14 +77,7 @@ wxString copiedBy(DataGrid* grid, CopyRoad road)
         }
     }
     EXPECT_EQ(box.count, 0) << box.message;
-    wxString text;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-        wxTheClipboard->Close();
-    }
-    return text;
+    return clipboardText();
 }
 
 struct Case
